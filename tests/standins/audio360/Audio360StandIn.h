@@ -1,0 +1,60 @@
+#pragma once
+
+// A stand-in for the spatialiser. It decodes nothing and plays nothing: it records what it is given.
+
+#include "platform/Win32.h"
+#include "tests/support/Files.h"
+
+#include <array>
+#include <atomic>
+#include <mutex>
+#include <stdexcept>
+#include <utility>
+
+namespace Pelora::Testing {
+
+class Audio360StandIn {
+public:
+    // The decoder reads the channel count from the Opus header. Every packet gives kFramesPerPacket
+    // frames of its first byte's value, unless that is kBadPacket.
+    static constexpr int32_t kSampleRate = 48'000;
+    static constexpr int32_t kFramesPerPacket = 960;
+    static constexpr int32_t kMaxFramesPerPacket = 5'760;
+    static constexpr uint8_t kBadPacket = 0xFF;
+
+    // Where no search for the library leads.
+    static std::string Path() { return BuildPath("standins/Audio360.dll"); }
+
+    // From then on the library is also found by its bare name.
+    static Audio360StandIn& Load() {
+        const auto get =
+            FindExport<Audio360StandIn*()>(LoadLibraryW(ToWindowsPath(Path()).c_str()), "GetAudio360StandIn");
+        if (!get) throw std::runtime_error("The Audio360 stand-in cannot be loaded");
+        return *get();
+    }
+
+    void Record(std::string call) {
+        std::lock_guard hold(mutex_);
+        calls_.push_back(std::move(call));
+    }
+
+    // Each as "Name argument argument", oldest first. Queries are not recorded.
+    std::vector<std::string> TakeCalls() {
+        std::lock_guard hold(mutex_);
+        return std::exchange(calls_, {});
+    }
+
+    std::atomic<int32_t> channelMap = 5;
+    std::atomic<int32_t> freeSampleCount = 1 << 20;
+    std::atomic<int32_t> enqueueLimit = 1 << 20;
+    // Decoder, engine and queue are made in this order; 1 refuses the decoder.
+    std::atomic<int> refusedCreation = 0;
+    std::atomic<int> liveObjectCount = 0;
+    std::array<uint8_t, 112> engineSettings = {};
+
+private:
+    std::mutex mutex_;
+    std::vector<std::string> calls_;
+};
+
+}  // namespace Pelora::Testing
