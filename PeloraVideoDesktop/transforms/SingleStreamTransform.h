@@ -41,7 +41,7 @@ public:
     STDMETHODIMP ProcessEvent(DWORD, IMFMediaEvent*) override { return E_NOTIMPL; }
 
 protected:
-    virtual ~SingleStreamTransform() = default;
+    ~SingleStreamTransform() = default;
 
     virtual MFT_INPUT_STREAM_INFO DescribeInputStream() const = 0;
     virtual MFT_OUTPUT_STREAM_INFO DescribeOutputStream() const = 0;
