@@ -14,6 +14,8 @@ public:
     virtual uint64_t Size() const = 0;
     // Fills the whole destination; a short read is a failure.
     [[nodiscard]] virtual bool ReadAt(uint64_t offset, std::span<uint8_t> destination) = 0;
+
+    bool Holds(uint64_t offset, uint64_t size) const { return offset <= Size() && size <= Size() - offset; }
 };
 
 // Borrows its bytes.
@@ -24,7 +26,7 @@ public:
     uint64_t Size() const override { return bytes_.size(); }
 
     bool ReadAt(uint64_t offset, std::span<uint8_t> destination) override {
-        if (offset > bytes_.size() || destination.size() > bytes_.size() - offset) return false;
+        if (!Holds(offset, destination.size())) return false;
         std::ranges::copy(bytes_.subspan(offset, destination.size()), destination.begin());
         return true;
     }

@@ -14,6 +14,13 @@ struct MovClip {
     std::vector<Bytes> frames;
 };
 
+// A clip for tests that decode nothing: every byte of a frame is the frame's number.
+inline MovClip MakeCountingClip(int frameCount, size_t frameSize = 8) {
+    MovClip clip;
+    for (int number = 0; number < frameCount; ++number) clip.frames.emplace_back(frameSize, number);
+    return clip;
+}
+
 // Where the first frame lies in the file; the others follow without gaps.
 inline constexpr uint32_t kMovFirstFrameOffset = 24;
 

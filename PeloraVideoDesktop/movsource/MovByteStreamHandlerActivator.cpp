@@ -1,0 +1,36 @@
+#include "PeloraVideoDesktop/movsource/MovByteStreamHandlerActivator.h"
+
+#include "PeloraVideoDesktop/movsource/MovByteStreamHandler.h"
+
+#include <versionhelpers.h>
+
+namespace Quen::MediaSources {
+namespace {
+
+bool PinThisModule() {
+    HMODULE module = nullptr;
+    return GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_PIN | GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                              reinterpret_cast<LPCWSTR>(&PinThisModule), &module);
+}
+
+}  // namespace
+
+HRESULT RegisterMovByteStreamHandler() {
+    if (!IsWindows8OrGreater()) return E_FAIL;
+    const auto activator = Pelora::MakeCom<MovByteStreamHandlerActivator>();
+    if (!activator || !PinThisModule()) return E_FAIL;
+    return MFRegisterLocalByteStreamHandler(L".mov", L"video/quicktime", activator.Get());
+}
+
+HRESULT MovByteStreamHandlerActivator::ActivateObject(REFIID id, void** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    const auto handler = Pelora::MakeCom<MovByteStreamHandler>();
+    return handler ? handler->QueryInterface(id, out) : E_OUTOFMEMORY;
+}
+
+void* MovByteStreamHandlerActivator::FindInterface(REFIID id) {
+    return id == __uuidof(IMFAttributes) ? static_cast<IMFAttributes*>(this) : ComObject::FindInterface(id);
+}
+
+}  // namespace Quen::MediaSources
