@@ -105,6 +105,15 @@ ComPtr<Interface> QueryAs(const ComPtr<Object>& object) noexcept {
     return QueryAs<Interface>(object.Get());
 }
 
+// An object of a registered class; null when it cannot be made.
+template <class Interface>
+ComPtr<Interface> CreateInstance(REFCLSID classId, DWORD context = CLSCTX_INPROC_SERVER) noexcept {
+    ComPtr<Interface> object;
+    CoCreateInstance(classId, nullptr, context, __uuidof(Interface),
+                     reinterpret_cast<void**>(object.GetAddressOf()));
+    return object;
+}
+
 struct TaskMemoryFreer {
     void operator()(void* memory) const { CoTaskMemFree(memory); }
 };

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/directshow/BaseFilter.h"
+#include "platform/directshow/RenderSchedule.h"
+#include "platform/directshow/RendererInputPin.h"
+
+#include <chrono>
+
+namespace Pelora {
+
+// A video renderer with one input pin. It cues a sample while paused, renders each at its time, drops
+// what it cannot keep up with, reports the end of the stream and passes seeking upstream.
+class BaseRenderer : public BaseFilter {
+public:
+    STDMETHODIMP QueryInterface(REFIID id, void** out) override;
+
+    STDMETHODIMP Stop() override;
+    STDMETHODIMP Pause() override;
+    STDMETHODIMP Run(REFERENCE_TIME startHns) override;
+    STDMETHODIMP GetState(DWORD milliseconds, FILTER_STATE* state) override;
+
+    int GetPinCount() override { return 1; }
+    BasePin* GetPin(int index) override { return index == 0 ? &InputPin() : nullptr; }
+
+protected:
+    using BaseFilter::BaseFilter;
+
+    virtual RendererInputPin& InputPin() = 0;
+
+    // On the thread that connects, or on the streaming thread when a sample carries a new type.
+    virtual HRESULT CheckMediaType(const AM_MEDIA_TYPE& type) = 0;
+    virtual HRESULT SetMediaType(const AM_MEDIA_TYPE& type) = 0;
+
+    // Streaming thread. A sample that arrives during a pause goes to the first, and to the second
+    // as well once the graph runs.
+    virtual void OnReceiveFirstSample(IMediaSample* sample) = 0;
+    virtual HRESULT DoRenderSample(IMediaSample* sample) = 0;
+
+    // No sample from before the flush is still being rendered, and none from after it has come.
+    virtual void OnFlushed() {}
+
+private:
+    friend class RendererInputPin;
+    using Clock = std::chrono::steady_clock;
+
+    HRESULT Receive(IMediaSample* sample);
+    HRESULT EndOfStream();
+    void BeginFlush();
+    void EndFlush();
+
+    HRESULT CreateSeekingPassThrough();
+    bool IsWorthDropping(int64_t lateHns, int64_t durationHns) const;
+    HRESULT RenderAndMeasure(IMediaSample* sample);
+    void WaitForStreamingThread();
+    void ReportCompletion();
+
+    RenderSchedule schedule_;
+    ComPtr<IUnknown> seekingPassThrough_;  // aggregated; made on first use, under the filter lock
+
+    // Held while the streaming thread is inside; comes after the filter lock. Guards what follows.
+    CriticalSection streamingLock_;
+    std::optional<int64_t> lastStopHns_;
+    Clock::time_point lastRenderEnd_;
+    Clock::duration averageRenderCost_{};
+};
+
+}  // namespace Pelora
