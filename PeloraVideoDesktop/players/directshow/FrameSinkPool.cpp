@@ -1,0 +1,70 @@
+#include "PeloraVideoDesktop/players/directshow/FrameSinkPool.h"
+
+#include <algorithm>
+
+namespace Quen::DirectShow {
+
+FrameSinkPool::FrameSinkPool(const FrameLayout& layout, float frameRate)
+    : layout_(layout), frameRate_(frameRate), frameBytes_(static_cast<uint32_t>(layout.GetFrameBytes())) {
+    using Block = FrameSinkSlot::Block;
+    const size_t blockCount = (frameBytes_ + sizeof(Block) - 1) / sizeof(Block);
+    for (FrameSinkSlot& slot : slots_) slot.blocks = std::make_unique_for_overwrite<Block[]>(blockCount);
+    if (const auto hap = ToHapFormat(layout.format)) {
+        decoder_ = std::make_unique<HapDecoder>(HapDecoder::kWorkerCount, *hap, layout.width, layout.height);
+        decoder_->StartWorkers();
+    }
+}
+
+void FrameSinkPool::Store(std::span<const uint8_t> sample, uint64_t sequence, int64_t timeHns) {
+    FrameSinkSlot* slot = sample.empty() ? nullptr : TakeOldest();
+    if (!slot) return;
+    // A failed decode has spoilt the frame that was there.
+    if (Fill(*slot, sample)) {
+        PutBack(*slot, sequence, timeHns);
+    } else {
+        PutBack(*slot, 0, Pelora::kNoTime);
+    }
+}
+
+// Free slots have the lowest number of all.
+FrameSinkSlot* FrameSinkPool::TakeOldest() {
+    std::lock_guard hold(lock_);
+    FrameSinkSlot* oldest = nullptr;
+    for (FrameSinkSlot& slot : slots_) {
+        if (!slot.isTaken && (!oldest || slot.sequence < oldest->sequence)) oldest = &slot;
+    }
+    if (oldest) oldest->isTaken = true;
+    return oldest;
+}
+
+bool FrameSinkPool::Fill(FrameSinkSlot& slot, std::span<const uint8_t> sample) const {
+    uint8_t* frame = slot.Data();
+    if (decoder_)
+        return decoder_->Decode(sample.data(), static_cast<uint32_t>(sample.size()), frame, frameBytes_);
+    uint8_t* rest = std::copy_n(sample.data(), std::min<size_t>(sample.size(), frameBytes_), frame);
+    std::fill(rest, frame + frameBytes_, uint8_t{0});
+    return true;
+}
+
+FrameSinkPool::TakenFrame FrameSinkPool::TakeNext(uint64_t lastSequence, int minimumQueued) {
+    std::lock_guard hold(lock_);
+    FrameSinkSlot* next = nullptr;
+    int queued = 0;
+    for (FrameSinkSlot& slot : slots_) {
+        if (slot.isTaken || slot.sequence <= lastSequence) continue;
+        ++queued;
+        if (!next || slot.sequence < next->sequence) next = &slot;
+    }
+    if (!next || queued < minimumQueued) return {nullptr, {this}};
+    next->isTaken = true;
+    return {next, {this}};
+}
+
+void FrameSinkPool::PutBack(FrameSinkSlot& slot, uint64_t sequence, int64_t timeHns) {
+    std::lock_guard hold(lock_);
+    slot.sequence = sequence;
+    slot.timeHns = timeHns;
+    slot.isTaken = false;
+}
+
+}  // namespace Quen::DirectShow

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "PeloraVideoDesktop/hap/HapDecoder.h"
+#include "PeloraVideoDesktop/players/directshow/FrameLayout.h"
+#include "platform/MediaTime.h"
+
+#include <array>
+#include <mutex>
+#include <span>
+
+namespace Quen::DirectShow {
+
+struct FrameSinkSlot {
+    struct alignas(32) Block {
+        uint8_t bytes[32];
+    };
+
+    uint8_t* Data() const { return reinterpret_cast<uint8_t*>(blocks.get()); }
+
+    std::unique_ptr<Block[]> blocks;
+    uint64_t sequence = 0;  // 0 when free
+    int64_t timeHns = Pelora::kNoTime;
+    // Set while one thread fills or reads the slot; the other then leaves it alone.
+    bool isTaken = false;
+};
+
+// The frames of one layout on their way from the streaming thread to the render thread, with their
+// decoder. A new layout gets a new pool; whoever still works on this one keeps it alive.
+class FrameSinkPool {
+public:
+    static constexpr size_t kSlotCount = 6;
+
+    struct SlotFreer {
+        FrameSinkPool* pool;
+        void operator()(FrameSinkSlot* slot) const { pool->PutBack(*slot, 0, Pelora::kNoTime); }
+    };
+    // Frees the slot when it goes, which must be before the pool does.
+    using TakenFrame = std::unique_ptr<FrameSinkSlot, SlotFreer>;
+
+    // Throws when memory runs out.
+    FrameSinkPool(const FrameLayout& layout, float frameRate);
+
+    const FrameLayout& Layout() const { return layout_; }
+    float FrameRate() const { return frameRate_; }
+    // Null unless the stream is Hap.
+    const HapDecoder* Decoder() const { return decoder_.get(); }
+
+    // Streaming thread. Copies or decodes a sample into a free slot, or else over the oldest frame.
+    void Store(std::span<const uint8_t> sample, uint64_t sequence, int64_t timeHns);
+
+    // Render thread. The first frame after that sequence number, provided that so many are queued.
+    TakenFrame TakeNext(uint64_t lastSequence, int minimumQueued = 1);
+
+private:
+    FrameSinkSlot* TakeOldest();
+    bool Fill(FrameSinkSlot& slot, std::span<const uint8_t> sample) const;
+    void PutBack(FrameSinkSlot& slot, uint64_t sequence, int64_t timeHns);
+
+    const FrameLayout layout_;
+    const float frameRate_;
+    const uint32_t frameBytes_;
+    std::unique_ptr<HapDecoder> decoder_;
+
+    std::mutex lock_;  // guards the slots, except for their data
+    std::array<FrameSinkSlot, kSlotCount> slots_;
+};
+
+}  // namespace Quen::DirectShow
