@@ -1,0 +1,31 @@
+#pragma once
+
+// Stands in for what Wine lacks: textures shared between devices through NT handles, and their keyed
+// mutexes. Each device gets a texture of its own, and the pixels move from the device that made the
+// texture to those that opened it at the hand-over, and only then:
+//   - once the texture's keyed mutex is in use, from the maker's ReleaseSync to the other's AcquireSync;
+//   - otherwise at a Flush of the maker's context.
+// An unbalanced acquire or release fails the running test.
+
+#include "tests/support/Texels.h"
+
+#include <functional>
+
+namespace Pelora::Testing::SharedTextures {
+
+// Hooks the tables that every Direct3D 11 device of the process shares with this one.
+void Install(ID3D11Device* anyDevice);
+
+// Fails the test when the texture is guarded by a keyed mutex that its device does not hold.
+void ExpectReadable(ID3D11Texture2D* texture);
+
+// How many shared textures somebody still holds, over all devices.
+int CountLive();
+
+// For an opener that is no Direct3D 11 device. Create makes its texture from the original's
+// description and returns a reference to it; upload is given every mip level at each hand-over.
+using Upload = std::function<void(IUnknown* texture, const std::vector<Texels>& levels)>;
+HRESULT Open(HANDLE handle, const std::function<IUnknown*(const D3D11_TEXTURE2D_DESC&)>& create,
+             Upload upload, REFIID id, void** out);
+
+}  // namespace Pelora::Testing::SharedTextures
