@@ -21,6 +21,11 @@ int32_t FramePool::CountAvailableFrames() const noexcept {
     return maximumFrameCount_ - static_cast<int32_t>(all_.size() - free_.size());
 }
 
+bool FramePool::IsEveryFrameReady() const noexcept {
+    std::lock_guard hold(lock_);
+    return std::ssize(ready_) == maximumFrameCount_;
+}
+
 PooledFrame* FramePool::AcquireFrame() noexcept {
     std::lock_guard hold(lock_);
     if (free_.empty()) {

@@ -37,6 +37,7 @@ public:
     int32_t MaximumFrameCount() const { return maximumFrameCount_; }
     // How many calls of AcquireFrame would succeed now.
     int32_t CountAvailableFrames() const noexcept;
+    bool IsEveryFrameReady() const noexcept;
 
     // Both are null when memory runs out, the first also when every frame is in use.
     PooledFrame* AcquireFrame() noexcept;

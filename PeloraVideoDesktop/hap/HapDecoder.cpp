@@ -4,25 +4,16 @@
 #include "PeloraVideoDesktop/hap/HapWorkerPool.h"
 
 #include <algorithm>
-#include <limits>
 #include <utility>
 
 namespace Quen {
-namespace {
-
-uint32_t ComputeDecodedSize(HapFormat format, int32_t width, int32_t height) {
-    const int64_t size = int64_t{CountHapBlocks(width)} * CountHapBlocks(height) * CountHapBlockBytes(format);
-    return size <= std::numeric_limits<int32_t>::max() ? static_cast<uint32_t>(size) : 0;
-}
-
-}  // namespace
 
 HapDecoder::HapDecoder(int32_t workerCount, HapFormat format, int32_t width, int32_t height) noexcept
     : workerCount_(workerCount),
       format_(format),
       width_(width),
       height_(height),
-      decodedSize_(ComputeDecodedSize(format_, width_, height_)) {}
+      decodedSize_(ComputeHapFrameBytes(format_, width_, height_)) {}
 
 void HapDecoder::StartWorkers() noexcept {
     if (!std::exchange(isRegistered_, true)) HapWorkerPool::AddUser(workerCount_);

@@ -24,8 +24,7 @@ public:
     void StartWorkers() noexcept;
     void StopWorkers() noexcept;
 
-    // 0 for a stream that cannot be decoded, which the caller refuses: an unknown variant, a width or
-    // height below 1, or frames of 2 GiB and more.
+    // 0 for a stream that cannot be decoded.
     uint32_t DecodedSize() const noexcept { return decodedSize_; }
 
     // Any number of threads at once. What a frame leaves unwritten of DecodedSize is cleared. After a

@@ -60,4 +60,11 @@ constexpr int32_t CountHapBlocks(int32_t pixels) {
     return pixels > 0 ? (pixels - 1) / 4 + 1 : 0;
 }
 
+// The size of a decoded frame. 0 for a stream that cannot be decoded, which the caller refuses: an
+// unknown variant, a width or height below 1, or frames of 2 GiB and more.
+constexpr int32_t ComputeHapFrameBytes(HapFormat format, int32_t width, int32_t height) {
+    const int64_t size = int64_t{CountHapBlocks(width)} * CountHapBlocks(height) * CountHapBlockBytes(format);
+    return size <= INT32_MAX ? static_cast<int32_t>(size) : 0;
+}
+
 }  // namespace Quen
