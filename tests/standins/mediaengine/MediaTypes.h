@@ -1,8 +1,10 @@
 #pragma once
 
-#include "platform/MediaFoundation.h"
+#include "PeloraVideoDesktop/transforms/MediaTypes.h"
 
 namespace Pelora::Testing {
+
+using Quen::ReadNumber;
 
 struct FrameSize {
     UINT32 width = 0;
@@ -15,11 +17,6 @@ struct FrameSize {
 inline GUID ReadGuid(IMFAttributes* attributes, REFGUID key) {
     GUID value{};
     return SUCCEEDED(attributes->GetGUID(key, &value)) ? value : GUID{};
-}
-
-inline UINT32 ReadNumber(IMFAttributes* attributes, REFGUID key) {
-    UINT32 value = 0;
-    return SUCCEEDED(attributes->GetUINT32(key, &value)) ? value : 0;
 }
 
 inline FrameSize ReadFrameSize(IMFMediaType* type) {
@@ -44,8 +41,7 @@ inline bool IsPlainAudio(IMFMediaType* type) {
 // Throws HResultError, as does all of the stand-in below its COM methods.
 inline ComPtr<IMFMediaType> CopyType(IMFMediaType* type) {
     ComPtr<IMFMediaType> copy;
-    ThrowIfFailed(MFCreateMediaType(&copy));
-    ThrowIfFailed(type->CopyAllItems(copy.Get()));
+    ThrowIfFailed(Quen::CopyMediaType(type, copy));
     return copy;
 }
 
