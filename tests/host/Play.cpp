@@ -3,6 +3,8 @@
 
 #include "platform/MediaTime.h"
 #include "tests/host/VideoPlugin.h"
+#include "tests/standins/mediaengine/SourceResolver.h"
+#include "tests/standins/mediaengine/StandInMediaEngines.h"
 #include "tests/support/TestMedia.h"
 
 #include <algorithm>
@@ -106,10 +108,30 @@ Image MakeContactSheet(const std::vector<Image>& frames) {
     return sheet;
 }
 
+bool HoldsHapOrNotchLC(const std::string& path) {
+    const ComPtr<IMFMediaSource> source = ResolveWithLocalHandlers(ToWindowsPath(path), nullptr);
+    if (source) source->Shutdown();
+    return source != nullptr;
+}
+
+// Null where Wine's own media engine serves.
+std::unique_ptr<StandInMediaEngines> ChooseEngine(const OpenOptions& options) {
+    if (options.kind == PlayerKind::DirectShow) return nullptr;
+    if (options.kind == PlayerKind::Hardware && !options.hapAndNotchLC) {
+        std::printf("engine    Wine's media engine\n");
+        return nullptr;
+    }
+    std::printf("engine    the tests' stand-in, without sound: Wine's media engine cannot %s\n",
+                options.hapAndNotchLC ? "use the plugin's QuickTime source" : "fill a bitmap");
+    return std::make_unique<StandInMediaEngines>(EngineConditions{.clockRuns = true, .recordsAudio = false});
+}
+
 void PlayAndSave(const Request& request) {
     EngineHost host;
     const VideoPlugin plugin(host);
-    const PlayerHandle player = plugin.Open(request.path, {.kind = request.kind});
+    const OpenOptions options{.kind = request.kind, .hapAndNotchLC = HoldsHapOrNotchLC(request.path)};
+    const auto standIn = ChooseEngine(options);
+    const PlayerHandle player = plugin.Open(request.path, options);
     if (!player) throw std::runtime_error("the file could not be opened");
     RunUntil(plugin, player, [&] { return plugin.HasMetaData(player); });
     PrintAsset(plugin, player);

@@ -1,5 +1,6 @@
 #include "tests/host/VideoPlugin.h"
 
+#include "tests/standins/mediaengine/SourceResolver.h"
 #include "tests/support/Files.h"
 #include "tests/support/Wait.h"
 
@@ -8,6 +9,7 @@
 namespace Pelora::Testing {
 
 VideoPlugin::VideoPlugin(EngineHost& host, Options options) : PlaybackPlugin(host, L"PeloraVideo.dll") {
+    InterceptByteStreamHandlers(Module());
     UnityPluginLoad(host.Interfaces());
     if (options.callsInit && !Init(options.linearColour)) throw std::runtime_error("Init failed");
 }

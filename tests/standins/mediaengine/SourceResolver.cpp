@@ -37,12 +37,6 @@ std::vector<Registration> ListRegistrations() {
     return registry->newestFirst;
 }
 
-HMODULE FindImplementingModule(IUnknown* object) {
-    MEMORY_BASIC_INFORMATION region{};
-    VirtualQuery(*reinterpret_cast<void**>(object), &region, sizeof(region));
-    return static_cast<HMODULE>(region.AllocationBase);
-}
-
 // Ends the creation inside the callback, as the platform does.
 class Creation final : public ComObject<IMFAsyncCallback> {
 public:
@@ -96,13 +90,6 @@ ComPtr<IMFMediaSource> AskHandler(IMFActivate* activator, const std::wstring& ur
 
 void InterceptByteStreamHandlers(HMODULE module) {
     HookImport(module, "MFRegisterLocalByteStreamHandler", &RegisterHandler);
-}
-
-void ForgetByteStreamHandlers(HMODULE module) {
-    std::lock_guard hold(registry->mutex);
-    std::erase_if(registry->newestFirst, [&](const Registration& registration) {
-        return FindImplementingModule(registration.activator.Get()) == module;
-    });
 }
 
 ComPtr<IMFMediaSource> ResolveWithLocalHandlers(const std::wstring& url, IPropertyStore* configuration) {

@@ -9,10 +9,9 @@
 
 namespace Pelora::Testing {
 
-// Call it once the module is loaded and before it registers anything.
+// Call it once the module is loaded and before it registers anything. As on the platform, a
+// registration lasts as long as the process.
 void InterceptByteStreamHandlers(HMODULE module);
-// Releases the handlers that a module registered; it must still be loaded.
-void ForgetByteStreamHandlers(HMODULE module);
 
 // Asks the handlers registered for the URL's extension, newest first, handing them the
 // configuration, which may be null. Null when none of them takes the file.
