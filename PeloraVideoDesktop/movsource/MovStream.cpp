@@ -6,15 +6,7 @@
 namespace Quen::MediaSources {
 namespace {
 
-constexpr uint32_t kBufferSlack = 8192;
 constexpr uint32_t kDefaultBatchLimit = 10'000;
-
-HRESULT CreateBuffer(size_t size, ComPtr<IMFMediaBuffer>& buffer) {
-    if (size > INT32_MAX) return E_OUTOFMEMORY;
-    const auto length = static_cast<DWORD>(size);
-    RETURN_IF_FAILED(MFCreateAlignedMemoryBuffer(length + kBufferSlack, MF_512_BYTE_ALIGNMENT, &buffer));
-    return buffer->SetCurrentLength(length);
-}
 
 HRESULT RequireRead(MovResult result) {
     return result == MovResult::NothingRead ? E_FAIL : ToHResult(result);
@@ -168,7 +160,7 @@ HRESULT MovStreamVideo::ReadNextSample(MovParser& parser, uint32_t& index, ComPt
                                        MovSampleTimes& times) {
     const std::optional<uint32_t> size = parser.GetSampleSize(Id(), index);
     if (!size) return E_FAIL;
-    RETURN_IF_FAILED(CreateBuffer(*size, buffer));
+    RETURN_IF_FAILED(buffers_.Take(*size, buffer));
     const Pelora::MediaBufferLock bytes(buffer.Get());
     RETURN_IF_FAILED(bytes.Result());
     return RequireRead(parser.ReadSample(Id(), index, bytes.Data(), times));
@@ -180,7 +172,7 @@ HRESULT MovStreamAudio::ReadNextSample(MovParser& parser, uint32_t& index, ComPt
     const uint32_t batchLimit = bytesPerSecond != 0 ? bytesPerSecond : kDefaultBatchLimit;
     RETURN_IF_FAILED(RequireRead(parser.ReadContiguousSamples(Id(), readBuffer_, index, batchLimit, times)));
     if (times.durationHns < 1) return E_FAIL;
-    RETURN_IF_FAILED(CreateBuffer(readBuffer_.Data().size(), buffer));
+    RETURN_IF_FAILED(CreateSampleBuffer(readBuffer_.Data().size(), buffer));
     const Pelora::MediaBufferLock bytes(buffer.Get());
     RETURN_IF_FAILED(bytes.Result());
     std::ranges::copy(readBuffer_.Data(), bytes.Data().begin());

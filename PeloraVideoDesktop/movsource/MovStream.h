@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PeloraVideoDesktop/movsource/MediaBufferRecycler.h"
 #include "PeloraVideoDesktop/movsource/MovParser.h"
 #include "platform/MediaEventGenerator.h"
 
@@ -77,6 +78,8 @@ public:
 private:
     HRESULT ReadNextSample(MovParser& parser, uint32_t& index, ComPtr<IMFMediaBuffer>& buffer,
                            MovSampleTimes& times) override;
+
+    MediaBufferRecycler buffers_;
 };
 
 // Up to a second of consecutive file samples in each media sample.
