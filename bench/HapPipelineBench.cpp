@@ -2,9 +2,8 @@
 #include "bench/support/Bar.h"
 #include "tests/hap/DecoderClient.h"
 #include "tests/movsource/OpenedMovSource.h"
+#include "tests/standins/mediaengine/MediaSourceFeed.h"
 #include "tests/support/Shell.h"
-
-#include <mfreadwrite.h>
 
 #include <algorithm>
 #include <stdexcept>
@@ -30,33 +29,23 @@ double TimeFfmpeg(const std::string& path) {
     return std::stod(std::string(output.begin(), output.end()));
 }
 
-// Null at the end of the file.
-ComPtr<IMFSample> ReadSample(IMFSourceReader* reader) {
-    ComPtr<IMFSample> sample;
-    DWORD flags = 0;
-    ThrowIfFailed(reader->ReadSample(MF_SOURCE_READER_FIRST_VIDEO_STREAM, 0, nullptr, &flags, nullptr, &sample));
-    return sample;
-}
-
 // From opening the file to the last ready frame, each of which is given back at once.
 void RunPipeline(const std::string& path) {
     const OpenedMovSource source(path);
     ThrowIfFailed(source.result);
-    ComPtr<IMFSourceReader> reader;
-    ComPtr<IMFMediaType> type;
-    ThrowIfFailed(MFCreateSourceReaderFromMediaSource(source.source.Get(), nullptr, &reader));
-    ThrowIfFailed(reader->GetNativeMediaType(MF_SOURCE_READER_FIRST_VIDEO_STREAM, 0, &type));
+    const std::unique_ptr<SampleFeed> feed = MakeMediaSourceFeed(source.source);
     DecoderClient decoder;
-    decoder.Start(type.Get());
+    decoder.Start(feed->Describe().streams.at(0).type.Get());
+    feed->Start(0, {true});
 
     size_t readyCount = 0;
-    for (ComPtr<IMFSample> next = ReadSample(reader.Get()); next;) {
+    for (Pulled next; !next.isEnd;) {
+        if (!next.sample) next = feed->Pull(0);
         if (decoder.CountOutputOffers() > 0) {
             decoder->GetSink()->PresentFrameAtTime(ReadSampleTime(decoder.Take()));
             ++readyCount;
-        } else if (decoder.CountInputRequests() > 0) {
-            decoder.Feed(next.Get());
-            next = ReadSample(reader.Get());
+        } else if (next.sample && decoder.CountInputRequests() > 0) {
+            decoder.Feed(std::exchange(next, {}).sample.Get());
         } else {
             Sleep(1);
         }

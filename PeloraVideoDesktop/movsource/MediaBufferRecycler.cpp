@@ -59,8 +59,8 @@ private:
 
 HRESULT CreateSampleBuffer(size_t length, ComPtr<IMFMediaBuffer>& buffer) {
     if (length > INT32_MAX) return E_OUTOFMEMORY;
-    RETURN_IF_FAILED(
-        MFCreateAlignedMemoryBuffer(static_cast<DWORD>(length + kBufferSlack), MF_512_BYTE_ALIGNMENT, &buffer));
+    RETURN_IF_FAILED(MFCreateAlignedMemoryBuffer(static_cast<DWORD>(length + kBufferSlack),
+                                                 MF_512_BYTE_ALIGNMENT, &buffer));
     return buffer->SetCurrentLength(static_cast<DWORD>(length));
 }
 
