@@ -1,6 +1,7 @@
 #include "PeloraVideoDesktop/hap/HapDecoderMFT.h"
 
 #include "PeloraVideoDesktop/hap/HapSinkFromMFT.h"
+#include "PeloraVideoDesktop/hap/NotchSinkFromMFT.h"
 #include "platform/MediaSubtype.h"
 
 #include <algorithm>
@@ -157,8 +158,10 @@ HRESULT HapDecoderMFT::BeginHapStream(const VideoSinkSettings& settings, HapForm
     return S_OK;
 }
 
-HRESULT HapDecoderMFT::BeginNotchStream(const VideoSinkSettings&) {
-    return MF_E_INVALIDMEDIATYPE;  // until there is a NotchLC sink
+HRESULT HapDecoderMFT::BeginNotchStream(const VideoSinkSettings& settings) {
+    if (ComputeNotchFrameBytes(settings.width, settings.height) == 0) return MF_E_INVALIDMEDIATYPE;
+    ReplaceSink(Pelora::MakeShared<NotchSinkFromMFT>(settings));
+    return S_OK;
 }
 
 }  // namespace Quen::VideoTransforms

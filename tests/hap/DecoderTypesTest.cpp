@@ -77,6 +77,7 @@ TEST(DecoderTypes, AnUnusableTypeLeavesNeitherTypeNorSink) {
         {MakeVideoType(Standard("HapY"), 65535, 65535), MF_E_INVALIDMEDIATYPE},
         {MakeVideoType(Standard("Hap1"), 0xFFFFFFFF, 4), MF_E_INVALIDMEDIATYPE},
         {MakeVideoType(Standard("Hap1"), 4, 0), MF_E_INVALIDMEDIATYPE},
+        {MakeVideoType(Standard("nclc"), 32768, 32768), MF_E_INVALIDMEDIATYPE},
         {nullptr, S_OK},
     };
     DecoderClient decoder;
