@@ -1,5 +1,6 @@
 #include "PeloraVideoDesktop/api/Module.h"
 
+#include "PeloraVideoDesktop/movsource/MovByteStreamHandlerActivator.h"
 #include "platform/Immortal.h"
 #include "platform/MediaFoundation.h"
 #include "renderer/ConvertFormatBlit.h"
@@ -67,6 +68,7 @@ bool Start(bool linearColour) {
     if (!StartCom()) return false;
     hasSoftwareEngine = IsWindows8OrGreater() && SUCCEEDED(StartMediaFoundation());
     hasHardwareEngine = IsWindows8Point1OrGreater() && StartHardwareEngine();
+    if (hasHardwareEngine) MediaSources::RegisterMovByteStreamHandler();
     allowsDirectShow = true;
     if (const auto renderer = GetUnityRenderer()) renderer->SetLinearColour(linearColour);
     isStarted = true;
