@@ -15,11 +15,11 @@ HRESULT ReportForwardRate(bool isReverse, float value, float* rate) {
 }  // namespace
 
 HapDecoderSingleInputOutputBaseMFT::HapDecoderSingleInputOutputBaseMFT() noexcept {
-    MFCreateEventQueue(&eventQueue_);
+    CreateEventQueue();
 }
 
 HapDecoderSingleInputOutputBaseMFT::~HapDecoderSingleInputOutputBaseMFT() {
-    CloseEventQueue();
+    ShutDownEventQueue();
 }
 
 HRESULT HapDecoderSingleInputOutputBaseMFT::GetAttributes(IMFAttributes** attributes) {
@@ -96,7 +96,7 @@ HRESULT HapDecoderSingleInputOutputBaseMFT::Shutdown() {
     isShutDown_ = true;
     OnShutdown();
     attributes_.Reset();
-    CloseEventQueue();
+    ShutDownEventQueue();
     return S_OK;
 }
 
@@ -108,55 +108,17 @@ HRESULT HapDecoderSingleInputOutputBaseMFT::GetShutdownStatus(MFSHUTDOWN_STATUS*
     return S_OK;
 }
 
-HRESULT HapDecoderSingleInputOutputBaseMFT::GetEvent(DWORD flags, IMFMediaEvent** event) {
-    std::unique_lock hold(lock_);
-    RETURN_IF_FAILED(CheckEventQueue());
-    const ComPtr<IMFMediaEventQueue> queue = eventQueue_;
-    hold.unlock();  // the call may wait
-    return queue->GetEvent(flags, event);
-}
-
-HRESULT HapDecoderSingleInputOutputBaseMFT::BeginGetEvent(IMFAsyncCallback* callback, IUnknown* state) {
-    std::lock_guard hold(lock_);
-    RETURN_IF_FAILED(CheckEventQueue());
-    return eventQueue_->BeginGetEvent(callback, state);
-}
-
-HRESULT HapDecoderSingleInputOutputBaseMFT::EndGetEvent(IMFAsyncResult* result, IMFMediaEvent** event) {
-    std::lock_guard hold(lock_);
-    RETURN_IF_FAILED(CheckEventQueue());
-    return eventQueue_->EndGetEvent(result, event);
-}
-
-HRESULT HapDecoderSingleInputOutputBaseMFT::QueueEvent(MediaEventType type, REFGUID extendedType,
-                                                       HRESULT status, const PROPVARIANT* value) {
-    std::lock_guard hold(lock_);
-    RETURN_IF_FAILED(CheckEventQueue());
-    return eventQueue_->QueueEventParamVar(type, extendedType, status, value);
-}
-
-// The queue changes only after OnShutdown has ended the threads that come here without the main lock.
 bool HapDecoderSingleInputOutputBaseMFT::SendEvent(MediaEventType type) {
     ComPtr<IMFMediaEvent> event;
-    if (!eventQueue_ || FAILED(MFCreateMediaEvent(type, GUID_NULL, S_OK, nullptr, &event))) return false;
+    if (FAILED(MFCreateMediaEvent(type, GUID_NULL, S_OK, nullptr, &event))) return false;
     if (type == METransformNeedInput && FAILED(event->SetUINT32(MF_EVENT_MFT_INPUT_STREAM_ID, 0)))
         return false;
-    return SUCCEEDED(eventQueue_->QueueEvent(event.Get()));
+    return SUCCEEDED(Announce(event.Get()));
 }
 
 bool HapDecoderSingleInputOutputBaseMFT::SkipsNextSample() {
     if (++skipCounter_ > skipInterval_ || IsScrubbing()) skipCounter_ = 0;
     return skipCounter_ != 0;
-}
-
-HRESULT HapDecoderSingleInputOutputBaseMFT::CheckEventQueue() const {
-    if (isShutDown_) return MF_E_SHUTDOWN;
-    return eventQueue_ ? S_OK : E_OUTOFMEMORY;
-}
-
-void HapDecoderSingleInputOutputBaseMFT::CloseEventQueue() {
-    if (eventQueue_) eventQueue_->Shutdown();
-    eventQueue_.Reset();
 }
 
 }  // namespace Quen::VideoTransforms

@@ -1,14 +1,15 @@
 #pragma once
 
 #include "PeloraVideoDesktop/transforms/SingleStreamTransform.h"
+#include "platform/MediaEventGenerator.h"
 
 namespace Quen::VideoTransforms {
 
 // What the pipeline asks of an asynchronous decoder beside the decoding: events, shutdown, rates and
 // quality.
 class HapDecoderSingleInputOutputBaseMFT
-    : public Pelora::ComObject<SingleStreamTransform, IMFGetService, IMFRateSupport, IMFRateControl,
-                               IMFQualityAdvise, IMFShutdown, IMFMediaEventGenerator> {
+    : public Pelora::MediaEventGenerator<SingleStreamTransform, IMFGetService, IMFRateSupport, IMFRateControl,
+                                         IMFQualityAdvise, IMFShutdown, IMFMediaEventGenerator> {
 public:
     // IMFTransform
     STDMETHODIMP GetAttributes(IMFAttributes** attributes) override;
@@ -37,13 +38,6 @@ public:
     STDMETHODIMP Shutdown() override;
     STDMETHODIMP GetShutdownStatus(MFSHUTDOWN_STATUS* status) override;
 
-    // IMFMediaEventGenerator
-    STDMETHODIMP GetEvent(DWORD flags, IMFMediaEvent** event) override;
-    STDMETHODIMP BeginGetEvent(IMFAsyncCallback* callback, IUnknown* state) override;
-    STDMETHODIMP EndGetEvent(IMFAsyncResult* result, IMFMediaEvent** event) override;
-    STDMETHODIMP QueueEvent(MediaEventType type, REFGUID extendedType, HRESULT status,
-                            const PROPVARIANT* value) override;
-
 protected:
     HapDecoderSingleInputOutputBaseMFT() noexcept;
     ~HapDecoderSingleInputOutputBaseMFT() override;
@@ -61,12 +55,7 @@ protected:
     mutable std::mutex queueLock_;
 
 private:
-    HRESULT CheckEventQueue() const;
-    void CloseEventQueue();
-
-    // Guarded by the main lock. The queue is null after Shutdown, or when it could not be made.
-    ComPtr<IMFMediaEventQueue> eventQueue_;
-    bool isShutDown_ = false;
+    bool isShutDown_ = false;  // guarded by the main lock
 
     // Guarded by the queue lock.
     float rate_ = 1.0f;
