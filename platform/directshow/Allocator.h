@@ -4,10 +4,8 @@
 
 namespace Pelora {
 
-// The platform's pool of sample buffers in ordinary memory.
-inline HRESULT CreateMemoryAllocator(ComPtr<IMemAllocator>& allocator) {
-    return CoCreateInstance(CLSID_MemoryAllocator, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IMemAllocator),
-                            reinterpret_cast<void**>(allocator.ReleaseAndGetAddressOf()));
-}
+// A pool of sample buffers in ordinary memory. Taking a free buffer and giving one back neither
+// allocate nor enter the kernel, which counts with streams of many small samples.
+HRESULT CreateMemoryAllocator(ComPtr<IMemAllocator>& allocator) noexcept;
 
 }  // namespace Pelora
