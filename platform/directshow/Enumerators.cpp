@@ -37,11 +37,7 @@ public:
 
     AM_MEDIA_TYPE* Fetch(int position) const {
         MediaType type;
-        if (pin_->GetMediaType(position, type) != S_OK) return nullptr;
-        auto* record = static_cast<AM_MEDIA_TYPE*>(CoTaskMemAlloc(sizeof(AM_MEDIA_TYPE)));
-        if (!record) throw std::bad_alloc();
-        *record = type.Detach();
-        return record;
+        return pin_->GetMediaType(position, type) == S_OK ? type.DetachAllocated() : nullptr;
     }
 
 private:

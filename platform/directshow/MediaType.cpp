@@ -42,6 +42,13 @@ AM_MEDIA_TYPE MediaType::Detach() noexcept {
     return std::exchange<AM_MEDIA_TYPE>(*this, {});
 }
 
+AM_MEDIA_TYPE* MediaType::DetachAllocated() {
+    auto* record = static_cast<AM_MEDIA_TYPE*>(CoTaskMemAlloc(sizeof(AM_MEDIA_TYPE)));
+    if (!record) throw std::bad_alloc();
+    *record = Detach();
+    return record;
+}
+
 uint8_t* MediaType::AllocateBlock(const GUID& formatType, size_t headerSize,
                                   std::span<const uint8_t> trailer) {
     const size_t size = headerSize + trailer.size();

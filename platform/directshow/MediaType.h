@@ -23,6 +23,8 @@ public:
 
     // Gives the contents to a COM method's caller, who frees them.
     AM_MEDIA_TYPE Detach() noexcept;
+    // The same in a record of its own, as enumerators and samples hand it out.
+    AM_MEDIA_TYPE* DetachAllocated();
 
     // A new block of zeros: the header, followed by a copy of the trailer.
     template <class Header>

@@ -70,10 +70,7 @@ HRESULT PooledSample::GetMediaType(AM_MEDIA_TYPE** type) {
     *type = nullptr;
     if (!stamps_.newType) return S_FALSE;
     return Guard([&] {
-        MediaType copy = *stamps_.newType;
-        *type = static_cast<AM_MEDIA_TYPE*>(CoTaskMemAlloc(sizeof(AM_MEDIA_TYPE)));
-        if (!*type) return E_OUTOFMEMORY;
-        **type = copy.Detach();
+        *type = MediaType(*stamps_.newType).DetachAllocated();
         return S_OK;
     });
 }
