@@ -10,7 +10,8 @@ TexturePtr Renderer::AllocateTexture(uint32_t width, uint32_t height, TextureFor
     const uint8_t flags = (options.cpuWritable ? kCpuWritable : 0) |
                           (options.renderTarget ? kRenderTarget : 0) | (options.shared ? kShared : 0) |
                           (options.mips ? kMipChain : 0) | (options.srgb && linearColour_ ? kSrgb : 0) |
-                          (options.unorderedAccess ? kUnorderedAccess : 0);
+                          (options.unorderedAccess ? kUnorderedAccess : 0) |
+                          (options.noKeyedMutex ? kNoKeyedMutex : 0);
     TexturePtr texture;
     if (!GetResourceRegistry().CreateTexture({width, height, format, flags}, texture)) return nullptr;
     if (options.shared && !CreateTexture(*texture)) return nullptr;

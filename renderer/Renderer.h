@@ -16,6 +16,7 @@ struct TextureOptions {
     bool mips = false;
     bool srgb = false;  // honoured only on a renderer that works in linear colour
     bool unorderedAccess = false;
+    bool noKeyedMutex = false;  // for a shared texture that is handed over by a flush alone
 };
 
 // The one way to a GPU. No operation throws: a failure is false or null.

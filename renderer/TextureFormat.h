@@ -34,6 +34,7 @@ inline constexpr uint8_t kCpuWritable = 0x08;
 inline constexpr uint8_t kRenderTarget = 0x10;
 inline constexpr uint8_t kShared = 0x20;
 inline constexpr uint8_t kCpuReadable = 0x40;
+inline constexpr uint8_t kNoKeyedMutex = 0x80;
 }  // namespace TextureFlags
 
 // DXGI_FORMAT_UNKNOWN for a code that names no format.

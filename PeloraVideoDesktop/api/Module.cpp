@@ -1,6 +1,8 @@
 #include "PeloraVideoDesktop/api/Module.h"
 
 #include "PeloraVideoDesktop/movsource/MovByteStreamHandlerActivator.h"
+#include "PeloraVideoDesktop/players/hardware/MediaEnginePlayer.h"
+#include "PeloraVideoDesktop/players/software/MediaEnginePlayer.h"
 #include "platform/Immortal.h"
 #include "platform/MediaFoundation.h"
 #include "renderer/ConvertFormatBlit.h"
@@ -57,8 +59,13 @@ void StopHardwareEngine() {
     MFShutdown();
 }
 
-std::unique_ptr<MediaPlayerBase> MakePlayer(VideoApi, bool) {
-    return nullptr;
+std::unique_ptr<MediaPlayerBase> MakePlayer(VideoApi videoApi, bool useHardware) {
+    std::unique_ptr<MediaPlayerBase> player;
+    if (videoApi == VideoApi::MediaEngine) {
+        if (useHardware && hasHardwareEngine) player = MakeUnique<Win8Hardware::MediaEnginePlayer>();
+        if (!player && hasSoftwareEngine) player = MakeUnique<Win8Software::MediaEnginePlayer>();
+    }
+    return player;
 }
 
 }  // namespace

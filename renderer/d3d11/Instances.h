@@ -37,8 +37,9 @@ struct TextureInstance final : GpuResourceInstance {
     ComPtr<ID3D11ShaderResourceView> shaderView;
     ComPtr<ID3D11RenderTargetView> targetView;
     ComPtr<ID3D11UnorderedAccessView> unorderedView;
-    ComPtr<ID3D11DepthStencilView> depthView;  // the back buffer only
-    std::optional<UINT> computeReadSlot;       // where the compute stage last read it
+    ComPtr<ID3D11DepthStencilView> depthView;         // the back buffer only
+    std::optional<UINT> computeReadSlot;              // where the compute stage last read it
+    std::array<ComPtr<IUnknown>, 3> extraReferences;  // see Renderer::AddRefTextureViews
     ComPtr<ID3D11Texture2D> uploadCopy;
     ReadBackRing<ComPtr<ID3D11Texture2D>> readBackRing;
 };

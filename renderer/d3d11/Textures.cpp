@@ -26,15 +26,6 @@ const void* MapForReading(ID3D11DeviceContext* context, ID3D11Texture2D* texture
     return mapped.pData;
 }
 
-void ChangeReferences(const Direct3D11::TextureInstance* instance, ULONG (IUnknown::*change)()) {
-    if (!instance) return;
-    IUnknown* const objects[] = {instance->shaderView.Get(), instance->texture.Get(),
-                                 instance->targetView.Get()};
-    for (IUnknown* object : objects) {
-        if (object) (object->*change)();
-    }
-}
-
 }  // namespace
 
 bool Renderer_D3D11::CreateTexture(GpuTexture& texture) {
@@ -102,7 +93,7 @@ D3D11_TEXTURE2D_DESC Renderer_D3D11::DescribeTexture(const GpuTexture& texture) 
     }
 
     if (texture.HasFlag(kShared)) {
-        const bool isKeyed = device1_ && UsesKeyedMutexes();
+        const bool isKeyed = device1_ && UsesKeyedMutexes() && !texture.HasFlag(kNoKeyedMutex);
         description.MiscFlags |= isKeyed ? D3D11_RESOURCE_MISC_SHARED_KEYEDMUTEX : D3D11_RESOURCE_MISC_SHARED;
         if (device1_) description.MiscFlags |= D3D11_RESOURCE_MISC_SHARED_NTHANDLE;
     } else if (texture.HasFlag(kCpuReadable)) {
@@ -215,11 +206,14 @@ bool Renderer_D3D11::UnmapTexture(GpuTexture& texture) {
 }
 
 void Renderer_D3D11::AddRefTextureViews(GpuTexture& texture) {
-    ChangeReferences(Find<TextureInstance>(&texture), &IUnknown::AddRef);
+    if (auto* instance = Find<TextureInstance>(&texture)) {
+        instance->extraReferences = {instance->shaderView.Get(), instance->texture.Get(),
+                                     instance->targetView.Get()};
+    }
 }
 
 void Renderer_D3D11::ReleaseTextureViews(GpuTexture& texture) {
-    ChangeReferences(Find<TextureInstance>(&texture), &IUnknown::Release);
+    if (auto* instance = Find<TextureInstance>(&texture)) instance->extraReferences = {};
 }
 
 }  // namespace Pelora

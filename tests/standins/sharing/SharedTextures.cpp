@@ -24,10 +24,11 @@ private:
 };
 
 struct Share {
+    bool HasMutex() const { return description.MiscFlags & D3D11_RESOURCE_MISC_SHARED_KEYEDMUTEX; }
+
     D3D11_TEXTURE2D_DESC description = {};
     std::vector<Texels> levels;  // as last handed over
     int version = 0;
-    bool usesMutex = false;
     IUnknown* mutexOwner = nullptr;
     UINT64 key = 0;
 };
@@ -161,7 +162,6 @@ private:
         Side& side = GetSide();
         if (side.share->mutexOwner == texture_.Get()) return Misused("acquired twice");
         if (side.share->mutexOwner || side.share->key != key) return WAIT_TIMEOUT;
-        side.share->usesMutex = true;
         side.share->mutexOwner = texture_.Get();
         Receive(side);
         return S_OK;
@@ -201,10 +201,10 @@ void FlushAndHandOver(ID3D11DeviceContext* context) {
     for (auto& [texture, side] : sides) {
         const bool isMadeHere =
             !side.upload && GetContext(static_cast<ID3D11Texture2D*>(texture)).Get() == context;
-        if (isMadeHere && !side.share->usesMutex) Publish(side);
+        if (isMadeHere && !side.share->HasMutex()) Publish(side);
     }
     for (auto& [texture, side] : sides) {
-        if (!side.share->usesMutex) Receive(side);
+        if (!side.share->HasMutex()) Receive(side);
     }
 }
 
@@ -237,7 +237,7 @@ void Install(ID3D11Device* anyDevice) {
 void ExpectReadable(ID3D11Texture2D* texture) {
     const WineGraphicsLock hold;
     const auto found = sides.find(texture);
-    if (found == sides.end() || !found->second.share->usesMutex) return;
+    if (found == sides.end() || !found->second.share->HasMutex()) return;
     EXPECT_EQ(found->second.share->mutexOwner, texture) << "a texture was read without its keyed mutex";
 }
 
@@ -259,7 +259,7 @@ HRESULT Open(HANDLE handle, const std::function<IUnknown*(const D3D11_TEXTURE2D_
     texture.Attach(create(share->description));
     if (!texture) return E_OUTOFMEMORY;
     Side& side = sides[texture.Get()] = {texture, share, std::move(upload)};
-    if (!share->usesMutex) Receive(side);
+    if (!share->HasMutex()) Receive(side);
     return texture->QueryInterface(id, out);
 }
 

@@ -3,7 +3,7 @@
 // Stands in for what Wine lacks: textures shared between devices through NT handles, and their keyed
 // mutexes. Each device gets a texture of its own, and the pixels move from the device that made the
 // texture to those that opened it at the hand-over, and only then:
-//   - once the texture's keyed mutex is in use, from the maker's ReleaseSync to the other's AcquireSync;
+//   - for a texture with a keyed mutex, from the maker's ReleaseSync to the other's AcquireSync;
 //   - otherwise at a Flush of the maker's context.
 // An unbalanced acquire or release fails the running test.
 
