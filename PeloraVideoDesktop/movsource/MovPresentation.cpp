@@ -19,7 +19,7 @@ HRESULT DescribeVideo(const MovTrack& track, IMFMediaType* type) {
     RETURN_IF_FAILED(type->SetGUID(MF_MT_MAJOR_TYPE, MFMediaType_Video));
     RETURN_IF_FAILED(MFSetAttributeSize(type, MF_MT_FRAME_SIZE, track.width, track.height));
     RETURN_IF_FAILED(MFSetAttributeRatio(type, MF_MT_FRAME_RATE, rateNumerator, rateDenominator));
-    // Not the file's ratio, but the one that clients of this source have always been told.
+    // Whatever the file says: this value reaches the engine's scripts, which may rely on it.
     RETURN_IF_FAILED(MFSetAttributeRatio(type, MF_MT_PIXEL_ASPECT_RATIO, 2, 1));
     return SetNumbers(
         type, {{MF_MT_AVG_BITRATE, UINT32_MAX}, {MF_MT_INTERLACE_MODE, MFVideoInterlace_Progressive}});
