@@ -98,7 +98,8 @@ PELORA_EXPORT int32_t GetTrackCount(PlayerHandle player, TrackType type) noexcep
 PELORA_EXPORT bool GetTrackInfo(PlayerHandle player, TrackType type, int32_t index, int32_t* id, bool* active,
                                 wchar_t* name, int32_t nameCapacity, wchar_t* language,
                                 int32_t languageCapacity) noexcept;
-// A text track of PeloraVideo is named by its id, any other track by its index. -1 switches all off.
+// A text track is named by its id, any other track by its index. -1 switches all off; in
+// PeloraVideoWinRT only for text.
 PELORA_EXPORT bool SetActiveTrack(PlayerHandle player, TrackType type, int32_t index) noexcept;
 // Whether the last Update found the list of tracks changed.
 PELORA_EXPORT bool IsChangedTracks(PlayerHandle player, TrackType type) noexcept;
