@@ -161,4 +161,13 @@ HRESULT VideoFrame::TransferTo(IWICBitmap* bitmap, const RECT& destination) cons
     return S_OK;
 }
 
+Image VideoFrame::ToImage() const {
+    const FrameSize size = ReadFrameSize(type.Get());
+    Image image(static_cast<int>(size.width), static_cast<int>(size.height));
+    std::ranges::transform(Draw(*this, size, PackBgra8), image.pixels.begin(), [](uint32_t bgra) {
+        return Pixel{uint8_t(bgra >> 16), uint8_t(bgra >> 8), uint8_t(bgra), 255};
+    });
+    return image;
+}
+
 }  // namespace Pelora::Testing

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/standins/mediaengine/SampleFeed.h"
+#include "tests/support/Image.h"
 
 #include <d3d11.h>
 #include <wincodec.h>
@@ -20,6 +21,7 @@ struct VideoFrame {
     // The picture keeps its shape inside the rectangle, between black borders.
     HRESULT TransferTo(ID3D11Texture2D* texture, const RECT& destination) const;
     HRESULT TransferTo(IWICBitmap* bitmap, const RECT& destination) const;
+    Image ToImage() const;
 
     ComPtr<IMFSample> sample;
     ComPtr<IMFMediaType> type;
