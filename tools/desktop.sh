@@ -42,6 +42,8 @@ start_private_prefix() {
     # Wine's background processes inherit the output of whoever starts them. Started here, they
     # cannot hold a test's pipe open.
     wineserver --persistent >/run/desktop/wine.log 2>&1
+    # One of them, the desktop's, lives only while some program has a window.
+    wine notepad >>/run/desktop/wine.log 2>&1 &
     wine wineboot >>/run/desktop/wine.log 2>&1
 }
 
