@@ -127,7 +127,7 @@ void HapDecoderBaseMFT::DecodeMailbox(DecodeThreadInstance& instance) {
     sample = instance.mailbox;
     if (!sample) return;
 
-    if (sink_) {
+    if (sink_ && instance.sequence > flushMark_) {
         const std::shared_ptr<VideoSinkBase> sink = sink_;
         hold.unlock();
         frame = OwnedFrame(sink->DecodeSample(sample.Get()), {sink});
