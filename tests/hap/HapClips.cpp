@@ -55,7 +55,7 @@ std::vector<Image> DecodeHap7(const MovClip& clip) {
 }  // namespace
 
 MovClip MakeHapClip(const HapVariant& variant, int width, int height, int frameCount) {
-    const HapPacking packings[] = {{}, {.isCompressed = false}, {.chunkCount = 2, .header = HapHeader::Long}};
+    const HapPacking packings[] = {{}, {.isCompressed = false, .chunkCount = 2}, {.chunkCount = 2}};
     MovClip clip = {variant.fourCc, static_cast<uint32_t>(width), static_cast<uint32_t>(height)};
     for (int number = 0; number < frameCount; ++number) {
         clip.frames.push_back(WriteHapFrame(variant.format,

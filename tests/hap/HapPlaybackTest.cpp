@@ -89,8 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
     , FfmpegHapPlayback,
     testing::Values(FfmpegClip{"Hap1Stored", "-format hap -compressor none"},
                     FfmpegClip{"Hap1Chunks", "-format hap -chunks 4"},
-                    FfmpegClip{"Hap5",
-                               "-vf 'format=rgba,geq=r(X\\,Y):g(X\\,Y):b(X\\,Y):a=2*X+N' -format hap_alpha"},
+                    FfmpegClip{"Hap5", "-vf 'format=gbrap,geq=r=p(X\\,Y):a=2*X+N' -format hap_alpha"},
                     FfmpegClip{"HapYStored", "-format hap_q -compressor none"},
                     FfmpegClip{"HapYChunksAndSound", "-format hap_q -chunks 12", "-c:a pcm_s16le"}),
     [](const auto& test) { return test.param.name; });
@@ -182,7 +181,6 @@ TEST_F(HapPlayback, OrdinaryVideoPassesThroughUnchanged) {
 TEST_F(HapPlayback, ClosingInMidDecodeLeavesNoThreadAndNoMemory) {
     engines.Conditions().clockRuns = true;
     const std::string path = GenerateHapClip("-format hap_q -chunks 12", "-c:a pcm_s16le");
-    const std::vector<Image> pictures = DecodeFrames(path);
     const auto playAndClose = [&](int frameCount) {
         const PlayerHandle player = plugin.Open(path, kHapOptions);
         plugin.SetLooping(player, true);
