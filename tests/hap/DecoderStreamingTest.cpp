@@ -137,6 +137,17 @@ TEST_F(DecoderStreaming, ADrainDeliversEveryFrameOfAShortClip) {
     }
 }
 
+TEST_F(DecoderStreaming, TakingAFrameThatWasNotOfferedIsUnexpected) {
+    FeedFrames(decoder_, {7});
+    ASSERT_TRUE(WaitUntil([&] { return decoder_.ReadCounters().queued == 1; }));
+    const ComPtr<IMFSample> placeholder = MakeFrameSample(Bytes(64), 0);
+    MFT_OUTPUT_DATA_BUFFER output = {.pSample = placeholder.Get()};
+    DWORD status = 0;
+    EXPECT_EQ(decoder_->ProcessOutput(0, 1, &output, &status), E_UNEXPECTED);
+    EXPECT_EQ(ReadSampleTime(placeholder), 7);
+    EXPECT_TRUE(decoder_.Drain().empty());
+}
+
 TEST_F(DecoderStreaming, SkippedAndDamagedSamplesAreCounted) {
     decoder_->SetDropMode(MF_DROP_MODE_2);
     FeedFrames(decoder_, CountFrom(1, 6));
