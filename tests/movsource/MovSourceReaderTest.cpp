@@ -2,6 +2,7 @@
 
 #include "platform/MediaSubtype.h"
 #include "platform/MediaTime.h"
+#include "platform/PropVariant.h"
 #include "tests/movsource/MovWriter.h"
 #include "tests/movsource/OpenedMovSource.h"
 #include "tests/support/Shell.h"
@@ -45,6 +46,9 @@ ReadStream ReadAll(const std::string& path, DWORD streamIndex) {
     ThrowIfFailed(opened.result);
     ThrowIfFailed(MFCreateSourceReaderFromMediaSource(opened.source.Get(), nullptr, &reader));
     ThrowIfFailed(reader->GetNativeMediaType(streamIndex, 0, &stream.type));
+    // This waits for the start. Wine's reader would otherwise start the source over when its second read
+    // comes before it has seen the source's started event.
+    ThrowIfFailed(reader->SetCurrentPosition(GUID_NULL, PropVariant(int64_t{0})));
     for (;;) {
         DWORD flags = 0;
         LONGLONG timeHns = 0;
