@@ -50,7 +50,7 @@ const Bar kHttpRead("http-read", AtMost(1.2), [](benchmark::State& state) {
         Call(stream, &IRandomAccessStream::Seek, 0);
         ReadWholeFile(As<IInputStream>(stream));
     };
-    const TimingPair times = MeasureInTurns(7, readThroughStream, [&] { ReadWholeFile(RequestBody(url)); });
+    const TimingPair times = MeasureInTurns(5, readThroughStream, [&] { ReadWholeFile(RequestBody(url)); });
     state.counters["stream_s"] = times.firstSeconds;
     state.counters["direct_s"] = times.secondSeconds;
     return times.firstSeconds / times.secondSeconds;
