@@ -1,6 +1,7 @@
 #include "PeloraVideoDesktop/api/Module.h"
 
 #include "PeloraVideoDesktop/movsource/MovByteStreamHandlerActivator.h"
+#include "PeloraVideoDesktop/players/directshow/DirectShowPlayer.h"
 #include "PeloraVideoDesktop/players/hardware/MediaEnginePlayer.h"
 #include "PeloraVideoDesktop/players/software/MediaEnginePlayer.h"
 #include "platform/Immortal.h"
@@ -65,6 +66,7 @@ std::unique_ptr<MediaPlayerBase> MakePlayer(VideoApi videoApi, bool useHardware)
         if (useHardware && hasHardwareEngine) player = MakeUnique<Win8Hardware::MediaEnginePlayer>();
         if (!player && hasSoftwareEngine) player = MakeUnique<Win8Software::MediaEnginePlayer>();
     }
+    if (!player && allowsDirectShow) player = MakeUnique<DirectShow::DirectShowPlayer>();
     return player;
 }
 

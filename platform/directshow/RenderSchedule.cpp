@@ -8,19 +8,16 @@ namespace {
 // Sample times come from files. Within this bound, sums with clock times cannot overflow.
 constexpr int64_t kMaxStreamTimeHns = int64_t{1} << 60;
 constexpr int64_t kHnsPerMillisecond = kHnsPerSecond / 1000;
+// A sound card's clock drifts from the one that times our waits.
+constexpr int64_t kMaxWaitMilliseconds = 100;
 
 }  // namespace
-
-RenderSchedule::RenderSchedule() {
-    if (!changed_) throw std::bad_alloc();
-}
 
 template <class Change>
 void RenderSchedule::Apply(Change&& change) {
     std::lock_guard hold(lock_);
     change();
-    changed_.Set();
-    cuedOrChanged_.notify_all();
+    changed_.notify_all();
 }
 
 void RenderSchedule::Stop() {
@@ -60,7 +57,7 @@ void RenderSchedule::EndFlush() {
 
 bool RenderSchedule::WaitUntilCued(DWORD milliseconds) {
     std::unique_lock hold(lock_);
-    return cuedOrChanged_.wait_for(hold, std::chrono::milliseconds(milliseconds),
+    return changed_.wait_for(hold, std::chrono::milliseconds(milliseconds),
                                    [&] { return isCued_ || state_ != State_Paused; });
 }
 
@@ -84,7 +81,7 @@ bool RenderSchedule::IsRunning() const {
 void RenderSchedule::NoteCued() {
     std::lock_guard hold(lock_);
     if (IsInterrupted() || std::exchange(isCued_, true)) return;
-    cuedOrChanged_.notify_all();
+    changed_.notify_all();
 }
 
 std::optional<int64_t> RenderSchedule::WaitUntilDue(std::optional<int64_t> streamTimeHns) {
@@ -103,7 +100,7 @@ void RenderSchedule::EndStream(std::optional<int64_t> streamTimeHns) {
         const int64_t lateHns = MeasureLateness(streamTimeHns);
         if (lateHns >= 0) {
             isCued_ = hasEnded_ = true;
-            cuedOrChanged_.notify_all();
+            changed_.notify_all();
             return;
         }
         WaitForChangeOrClock(hold, -lateHns);
@@ -117,24 +114,11 @@ int64_t RenderSchedule::MeasureLateness(std::optional<int64_t> streamTimeHns) co
     return nowHns - startHns_ - std::clamp(*streamTimeHns, -kMaxStreamTimeHns, kMaxStreamTimeHns);
 }
 
-// The clock's own signal is finer than a time-out, which only covers a clock that refuses or forgets.
 // Waking early is harmless: the callers look at the clock again.
 void RenderSchedule::WaitForChangeOrClock(std::unique_lock<std::mutex>& hold, int64_t earlyHns) {
-    const ComPtr<IReferenceClock> clock = clock_;
-    hold.unlock();
-    if (earlyHns <= 0) {
-        changed_.Wait();
-    } else {
-        const int64_t waitHns = std::min(earlyHns, kHnsPerSecond);
-        const auto signal = reinterpret_cast<HEVENT>(changed_.Handle());
-        REFERENCE_TIME nowHns = 0;
-        DWORD_PTR advice = 0;
-        const bool isAdvised = SUCCEEDED(clock->GetTime(&nowHns)) &&
-                               SUCCEEDED(clock->AdviseTime(nowHns, waitHns, signal, &advice));
-        changed_.Wait(static_cast<DWORD>(waitHns / kHnsPerMillisecond + 1));
-        if (isAdvised) clock->Unadvise(advice);
-    }
-    hold.lock();
+    if (earlyHns <= 0) return changed_.wait(hold);
+    const int64_t milliseconds = (earlyHns + kHnsPerMillisecond - 1) / kHnsPerMillisecond;
+    changed_.wait_for(hold, std::chrono::milliseconds(std::min(milliseconds, kMaxWaitMilliseconds)));
 }
 
 }  // namespace Pelora

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/Event.h"
 #include "platform/directshow/DirectShow.h"
 
 #include <condition_variable>
@@ -13,9 +12,6 @@ namespace Pelora {
 // streaming thread back while the graph is paused and until the clock says that a sample is due.
 class RenderSchedule {
 public:
-    // Throws when the system is out of events.
-    RenderSchedule();
-
     void Stop();
     void Pause();
     // Without a clock every sample is due at once.
@@ -47,9 +43,7 @@ private:
     int64_t MeasureLateness(std::optional<int64_t> streamTimeHns) const;
     void WaitForChangeOrClock(std::unique_lock<std::mutex>& hold, int64_t earlyHns);
 
-    Event changed_{Event::Reset::Automatic};
-    std::condition_variable cuedOrChanged_;
-
+    std::condition_variable changed_;
     mutable std::mutex lock_;  // guards everything below
     FILTER_STATE state_ = State_Stopped;
     ComPtr<IReferenceClock> clock_;

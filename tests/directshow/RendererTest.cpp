@@ -10,7 +10,7 @@ namespace {
 constexpr int64_t kStartHns = 70'000'000;
 constexpr int64_t kFrameHns = 10'000;
 
-// Stands still until it is moved, and gives no signals.
+// Stands still until it is moved.
 class ManualClock final : public ComObject<IReferenceClock> {
 public:
     STDMETHODIMP GetTime(REFERENCE_TIME* time) override {
@@ -61,7 +61,7 @@ protected:
     void SetUp() override {
         ASSERT_EQ(Connect(renderer_.Get(), {MakeVideoType(MEDIASUBTYPE_RGB32, 4, 4)}), S_OK);
         renderer_->SetSyncSource(clock_.Get());
-        graph_->QueryInterface(IID_IMediaEvent, reinterpret_cast<void**>(events_.GetAddressOf()));
+        events_ = QueryAs<IMediaEvent>(graph_);
         events_->CancelDefaultHandling(EC_COMPLETE);
     }
 

@@ -1,0 +1,84 @@
+#include "PeloraVideoDesktop/players/directshow/FramePresenter.h"
+
+#include "renderer/FrameTexture.h"
+#include "renderer/UnityGraphics.h"
+
+namespace Quen::DirectShow {
+
+using namespace Pelora;
+
+namespace {
+
+constexpr int kFramesQueuedAfterPlay = 2;
+
+}  // namespace
+
+bool FramePresenter::Attach(FrameSink& sink, const PictureOptions& options) {
+    const std::shared_ptr<FrameSinkPool> pool = sink.Pool();
+    if (!pool) return false;
+    std::lock_guard hold(lock_);
+    sink_ = &sink;
+    options_ = options;
+    ReadPictureFormat(*pool);
+    return true;
+}
+
+void FramePresenter::Detach() {
+    std::lock_guard hold(lock_);
+    sink_.Reset();
+    textures_.reset();
+    picture_ = {.pixelAspectRatio = picture_.pixelAspectRatio};
+    lastSequence_ = 0;
+    isWaitingAfterPlay_ = false;
+    hasFormatChanged_ = false;
+}
+
+void FramePresenter::ReadPictureFormat(const FrameSinkPool& pool) {
+    picture_.layout = pool.Layout();
+    picture_.frameRate = pool.FrameRate();
+    picture_.pixelAspectRatio = sink_->PixelAspectRatio();
+}
+
+FramePresenter::Picture FramePresenter::GetPicture() const {
+    std::lock_guard hold(lock_);
+    return picture_;
+}
+
+void* FramePresenter::GetTexturePointer() const {
+    const std::shared_ptr<Renderer> renderer = GetUnityRenderer();
+    std::lock_guard hold(lock_);
+    return GetNativeTexturePointer(GetDisplayTexture(), renderer.get());
+}
+
+int32_t FramePresenter::GetTextureFormat() const {
+    std::lock_guard hold(lock_);
+    return GetFormatCode(GetDisplayTexture());
+}
+
+void FramePresenter::Render() {
+    const std::shared_ptr<Renderer> renderer = GetUnityRenderer();
+    std::lock_guard hold(lock_);
+    if (!renderer || !sink_) return;
+    // One pool for the whole event, whatever the streaming thread replaces meanwhile.
+    const std::shared_ptr<FrameSinkPool> pool = sink_->Pool();
+    if (pool->Layout() != picture_.layout) {
+        textures_.reset();
+        ReadPictureFormat(*pool);
+        hasFormatChanged_ = true;
+    }
+    if (!textures_) textures_ = FrameTextures::Create(*renderer, *pool, options_);
+    if (textures_) ShowNextFrame(*renderer, *pool);
+}
+
+void FramePresenter::ShowNextFrame(Renderer& renderer, FrameSinkPool& pool) {
+    const bool isWaiting = isWaitingAfterPlay_;
+    const auto frame = pool.TakeNext(lastSequence_, isWaiting ? kFramesQueuedAfterPlay : 1);
+    if (!frame) return;
+    if (isWaiting) isWaitingAfterPlay_ = false;
+    textures_->Upload(renderer, frame->Data());
+    lastSequence_ = frame->sequence;
+    picture_.timeHns = frame->timeHns;
+    ++picture_.framesShown;
+}
+
+}  // namespace Quen::DirectShow

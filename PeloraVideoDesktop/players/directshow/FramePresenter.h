@@ -1,0 +1,55 @@
+#pragma once
+
+#include "PeloraVideoDesktop/players/directshow/FrameSink.h"
+#include "PeloraVideoDesktop/players/directshow/FrameTextures.h"
+
+namespace Quen::DirectShow {
+
+// The player's render path, and all of the player that the render thread touches: takes the frame sink's
+// frames one by one into a texture. Its lock comes before the sink's and the renderer's.
+class FramePresenter {
+public:
+    struct Picture {
+        FrameLayout layout;
+        float frameRate = 0.0f;
+        float pixelAspectRatio = 1.0f;
+        int32_t framesShown = 0;
+        int64_t timeHns = Pelora::kNoTime;  // of the frame that is shown
+    };
+
+    // False when the sink has no picture format.
+    bool Attach(FrameSink& sink, const PictureOptions& options);
+    // Forgets everything but the pixel aspect ratio.
+    void Detach();
+
+    // Starting with a frame in reserve keeps the first moments of playback even.
+    void SetWaitingAfterPlay(bool isWaiting) { isWaitingAfterPlay_ = isWaiting; }
+    // True once after each change of the picture format.
+    bool TakeFormatChange() { return hasFormatChanged_.exchange(false); }
+
+    Picture GetPicture() const;
+    void* GetTexturePointer() const;
+    int32_t GetTextureFormat() const;
+
+    // Render thread. Shows at most one new frame and never waits for one.
+    void Render();
+
+private:
+    void ReadPictureFormat(const FrameSinkPool& pool);
+    void ShowNextFrame(Pelora::Renderer& renderer, FrameSinkPool& pool);
+    Pelora::GpuTexture* GetDisplayTexture() const {
+        return textures_ ? textures_->GetDisplayTexture() : nullptr;
+    }
+
+    std::atomic<bool> isWaitingAfterPlay_ = false;
+    std::atomic<bool> hasFormatChanged_ = false;
+
+    mutable Pelora::CriticalSection lock_;  // guards everything below
+    ComPtr<FrameSink> sink_;
+    PictureOptions options_;
+    Picture picture_;
+    std::unique_ptr<FrameTextures> textures_;  // for the picture's layout
+    uint64_t lastSequence_ = 0;
+};
+
+}  // namespace Quen::DirectShow

@@ -1,0 +1,130 @@
+// From the frame sink's pin to the texture, with samples that the test makes.
+
+#include "platform/MediaSubtype.h"
+#include "tests/directshow/PlayerTest.h"
+#include "tests/hap/HapWriter.h"
+
+namespace Pelora::Testing {
+namespace {
+
+constexpr int32_t kBgra8 = 2;
+constexpr int32_t kRgb10A2 = 11;
+
+MediaType MakeRgbType(int width, int height) {
+    return MakeVideoType(MEDIASUBTYPE_RGB32, width, height);
+}
+
+class RenderPath : public PlayerTest {
+protected:
+    // Leaves the graph running, with the first sample queued twice: as the cued frame and at its time.
+    void Start(const MediaType& type, const Bytes& firstFrame, const OpenOptions& options = {}) {
+        file_ = MakeCom<ScriptedFile>(std::vector{type});
+        ASSERT_TRUE(OpenScripted(file_, options));
+        auto push = std::async(std::launch::async, [&] { return file_->Push({.data = firstFrame}); });
+        OAFilterState state = State_Stopped;
+        QueryAs<IMediaControl>(LastFileGraph())->GetState(INFINITE, &state);
+        plugin_.Play(player_);
+        ASSERT_EQ(push.get(), S_OK);
+    }
+
+    // The blue of the top left pixel after one more render event.
+    int ShowNext() {
+        plugin_.RunFrame(player_);
+        return Picture().At(0, 0)[2];
+    }
+
+    ComPtr<ScriptedFile> file_;
+};
+
+TEST_F(RenderPath, ConvertsEachFormatAsFFmpegDoes) {
+    const struct {
+        const char* pixelFormat;
+        MediaType type;
+        OpenOptions options;
+        int32_t textureFormat;
+        double tolerance;
+    } cases[] = {
+        {"bgra", MakeRgbType(64, -48), {}, kBgra8, 0},
+        {"bgra", MakeRgbType(64, -48), {.mipmaps = true}, kBgra8, 0},
+        {"nv12", MakeVideoType(MEDIASUBTYPE_NV12, 64, 48, 12), {.tenBit = true}, kBgra8, 1},
+        {"p010le", MakeVideoType(MakeMediaSubtype(FourCc("P010")), 64, 48, 24), {.mipmaps = true}, kBgra8, 1},
+        {"p010le",
+         MakeVideoType(MakeMediaSubtype(FourCc("P010")), 64, 48, 24),
+         {.tenBit = true},
+         kRgb10A2,
+         1},
+    };
+    const std::string source =
+        GenerateMedia("gradient.png",
+                      "-f lavfi -i 'color=s=64x48,format=gbrp,geq=r=40+X*2:g=30+Y*4:b=220-X-Y' -frames:v 1");
+    const Image expected = DecodeFrames(source).at(0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pixelFormat);
+        const std::string conversion = " -vf scale=out_color_matrix=bt709 -f rawvideo -pix_fmt ";
+        Start(c.type, ReadBytes(GenerateMedia("frame.raw", "-i " + source + conversion + c.pixelFormat)),
+              c.options);
+        EXPECT_EQ(plugin_.GetTextureFormat(player_), -1);
+        plugin_.RunFrame(player_);
+        EXPECT_EQ(plugin_.GetTextureFormat(player_), c.textureFormat);
+        EXPECT_LE(MeanDifference(Picture(), expected), c.tolerance);
+
+        void* texture = plugin_.GetTexturePointer(player_);
+        ASSERT_EQ(host_.ReadTexture(texture).mipCount > 1, c.options.mipmaps);
+        if (c.options.mipmaps) {
+            EXPECT_NEAR(host_.ReadTexture(texture, 1).ToImage().At(10, 10)[1], expected.At(20, 20)[1], 6);
+        }
+    }
+}
+
+TEST_F(RenderPath, ShowsOneFrameAnEventAndAfterPlayWaitsForTwo) {
+    Start(MakeRgbType(4, 4), Bytes(64, 1));
+    file_->Push({.data = Bytes(64, 2)});
+    for (const int mark : {1, 1, 2, 2}) EXPECT_EQ(ShowNext(), mark);
+    EXPECT_EQ(FrameCount(), 3);
+
+    plugin_.Pause(player_);
+    plugin_.Play(player_);
+    file_->Push({.data = Bytes(64, 3)});
+    EXPECT_EQ(ShowNext(), 2);
+    file_->Push({.data = Bytes(64, 4)});
+    EXPECT_EQ(ShowNext(), 3);
+
+    plugin_.Issue(RenderEvent::ExtractFrames);
+    EXPECT_EQ(FrameCount(), 4);
+    plugin_.StartExtractFrame(player_);
+    plugin_.Issue(RenderEvent::ExtractFrames);
+    EXPECT_EQ(Picture().At(0, 0)[2], 4);
+}
+
+TEST_F(RenderPath, FollowsChangesOfSizeAndFormat) {
+    Start(MakeVideoType(MEDIASUBTYPE_RGB32, 4, 4, 32, SIZE{2, 1}), Bytes(64, 1));
+    EXPECT_EQ(plugin_.GetTexturePixelAspectRatio(player_), 2.0f);
+    const GUID hap = MakeMediaSubtype(FourCc("Hap1"));
+    const auto makeWhiteHap = [](int blockCount) {
+        Bytes blocks(blockCount * 8);
+        for (int block = 0; block < blockCount; ++block) blocks[block * 8] = blocks[block * 8 + 1] = 0xFF;
+        return WriteHapFrame(Quen::HapFormat::Hap1, blocks);
+    };
+    const struct {
+        MediaType type;
+        Bytes frame;
+        int width, height, blue;
+    } steps[] = {
+        {MakeRgbType(32, 16), Bytes(32 * 16 * 4, 7), 32, 16, 7},  // before any texture exists
+        {MakeVideoType(MEDIASUBTYPE_NV12, 32, 16, 12), Bytes(32 * 24, 128), 32, 16, 130},
+        {MakeVideoType(hap, 8, 8), makeWhiteHap(4), 8, 8, 255},
+        {MakeVideoType(hap, 16, 12), makeWhiteHap(12), 16, 12, 255},
+    };
+    for (const auto& step : steps) {
+        file_->Push({.data = step.frame, .newType = step.type});
+        file_->Push({.data = step.frame});
+        EXPECT_NEAR(ShowNext(), step.blue, 1);
+        const Image picture = Picture();
+        EXPECT_EQ(std::pair(picture.width, picture.height), std::pair(step.width, step.height));
+        EXPECT_EQ(std::pair(plugin_.GetWidth(player_), plugin_.GetHeight(player_)),
+                  std::pair(step.width, step.height));
+    }
+}
+
+}  // namespace
+}  // namespace Pelora::Testing
