@@ -134,6 +134,9 @@ void ReleaseBlitResources(Renderer& renderer) {
     std::lock_guard hold(blit->lock);
     renderer.ReleaseShader(blit->vertexShader);
     renderer.ReleaseMesh(blit->quad);
+    // The shader no longer lists its constants when the other renderer let go first.
+    renderer.ReleaseResource(blit->uvScale);
+    blit->uvScale.data = std::vector<std::byte>();
     pixelShaders.swap(blit->pixelShaders);
 }
 

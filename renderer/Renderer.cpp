@@ -135,6 +135,8 @@ bool Renderer::EndRenderEvent(bool wait) {
 
 bool Renderer::ReleaseTexture(GpuTexture& texture) {
     Unbind(texture);
+    // Only an instance keeps a deferred record from being freed.
+    if (!texture.FindInstance(*this)) return false;
     return !DeferRelease(texture) && DestroyTexture(texture) && RemoveInstance(texture);
 }
 

@@ -21,9 +21,9 @@ struct TextureInstance final : GpuResourceInstance {
 
     // False without a keyed mutex, and when this device holds it already: it is not recursive.
     bool AcquireMutex(uint32_t key) {
-        if (!keyedMutex || holdsMutex) return false;
-        holdsMutex = SUCCEEDED(keyedMutex->AcquireSync(key, INFINITE));
-        return holdsMutex;
+        if (!keyedMutex || holdsMutex || FAILED(keyedMutex->AcquireSync(key, INFINITE))) return false;
+        holdsMutex = true;  // never cleared here: a failure may mean that another thread has just won it
+        return true;
     }
 
     void ReleaseMutex(uint32_t key) {

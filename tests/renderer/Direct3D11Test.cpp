@@ -59,6 +59,24 @@ TEST_F(Direct3D11Renderer, EngineRenderTargetIsAsItWasAfterARenderEvent) {
     EXPECT_EQ(bound.Get(), engineTarget.Get());
 }
 
+TEST_F(Direct3D11Renderer, BlitLeavesNoConstantBufferAfterBothRenderersLetGo) {
+    for (Renderer* renderer : {&Private(), &Unity()}) {
+        const TexturePtr target =
+            renderer->AllocateTexture(4, 4, TextureFormat::Bgra8, {.renderTarget = true});
+        ConvertFormatBlit(*renderer, *target, *UploadImage(*renderer, MakePattern(4, 4)), nullptr);
+    }
+    ComPtr<ID3D11DeviceContext> context;
+    ComPtr<ID3D11Buffer> constants;
+    QueryAs<ID3D11Device>(host.Device().Native())->GetImmediateContext(&context);
+    context->VSGetConstantBuffers(0, 1, &constants);
+    ASSERT_TRUE(constants);
+    context->ClearState();
+
+    ReleaseBlitResources(Private());
+    ReleaseBlitResources(Unity());
+    EXPECT_EQ(constants.Reset(), 0u);
+}
+
 TEST_F(Direct3D11Renderer, MipChainAveragesThePicture) {
     Image stripes(4, 4, {0, 0, 0, 255});
     for (size_t index = 0; index < stripes.pixels.size(); index += 2)

@@ -133,6 +133,15 @@ TEST_P(RendererSuite, TextureReleasedInsideARenderEventGoesAtTheNext) {
     EXPECT_EQ(registry.CountKept(), 0u);
 }
 
+// The registry frees a record without instances at once, so the renderer must not remember it.
+TEST_P(RendererSuite, TextureThatWasNeverMadeIsNotDeferred) {
+    const TexturePtr texture = Unity().AllocateTexture(4, 4, TextureFormat::Bgra8, {});
+    InRenderEvent([&] { EXPECT_FALSE(Unity().ReleaseTexture(*texture)); });
+    ASSERT_TRUE(Unity().EnsureTexture(*texture));
+    InRenderEvent([] {});
+    EXPECT_EQ(GetTextureInstanceCount(*texture), 1);
+}
+
 TEST_P(RendererSuite, RecordsOutliveTheDeviceShutdown) {
     TexturePtr shared =
         Private().AllocateTexture(4, 4, TextureFormat::Bgra8, {.renderTarget = true, .shared = true});
