@@ -2,9 +2,9 @@
 
 #include "PeloraVideoDesktop/hap/HapDecoderSingleInputOutputBaseMFT.h"
 #include "PeloraVideoDesktop/hap/VideoSinkBase.h"
+#include "platform/Thread.h"
 
 #include <list>
-#include <thread>
 
 namespace Quen::VideoTransforms {
 
@@ -59,7 +59,7 @@ private:
     struct DecodeThreadInstance {
         ComPtr<IMFSample> mailbox;  // null while the thread is idle
         uint64_t sequence = 0;      // of the current or the last sample
-        std::thread thread;
+        Pelora::Thread thread;
     };
 
     void OnShutdown() override;
@@ -117,7 +117,7 @@ private:
 
     std::list<OwnedFrame> outputQueue_;
     std::list<DecodeThreadInstance> decodeThreads_;
-    std::thread pumpThread_;
+    Pelora::Thread pumpThread_;
 };
 
 }  // namespace Quen::VideoTransforms

@@ -33,12 +33,12 @@ void HapDecoderBaseMFT::CreateThreads() {
         while (!IsPassingThrough() && std::ssize(decodeThreads_) < hints_.decodeThreadCount) {
             std::list<DecodeThreadInstance> one(1);
             one.front().thread =
-                std::thread(&HapDecoderBaseMFT::DecodeThreadLoop, this, std::ref(one.front()));
+                Pelora::Thread([this, &instance = one.front()] { DecodeThreadLoop(instance); });
             decodeThreads_.splice(decodeThreads_.end(), one);
         }
     });
     if (!IsPassingThrough() && decodeThreads_.empty()) return;
-    Pelora::GuardQuietly([&] { pumpThread_ = std::thread(&HapDecoderBaseMFT::PumpThreadLoop, this); });
+    Pelora::GuardQuietly([&] { pumpThread_ = Pelora::Thread([this] { PumpThreadLoop(); }); });
 }
 
 void HapDecoderBaseMFT::StopThreads() {

@@ -3,6 +3,7 @@
 #include "PeloraVideoDesktop/hap/TSQueue.h"
 #include "platform/Guard.h"
 #include "platform/Immortal.h"
+#include "platform/Thread.h"
 
 #include <algorithm>
 #include <bitset>
@@ -24,10 +25,10 @@ struct HapCallbackWithParams {
     uint32_t index = 0;
 };
 
-void HapWorkerThread(TSQueue<HapCallbackWithParams>* jobs, TSQueue<unsigned char>* completions) {
-    for (HapCallbackWithParams job = jobs->Pop(); job.work; job = jobs->Pop()) {
+void HapWorkerThread(TSQueue<HapCallbackWithParams>& jobs, TSQueue<unsigned char>& completions) {
+    for (HapCallbackWithParams job = jobs.Pop(); job.work; job = jobs.Pop()) {
         job.work(job.parameter, job.index);
-        completions->Push(0);
+        completions.Push(0);
     }
 }
 
@@ -42,7 +43,7 @@ struct HapWorkerQueues {
     TSQueue<HapCallbackWithParams> jobs;
     TSQueue<unsigned char> completions;
     bool isIdle = true;
-    std::thread thread{HapWorkerThread, &jobs, &completions};
+    Pelora::Thread thread{[this] { HapWorkerThread(jobs, completions); }};
 };
 
 class Pool {

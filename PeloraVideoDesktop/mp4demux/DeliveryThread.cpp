@@ -16,7 +16,7 @@ void DeliveryThread::StartThread(const Segment& segment) {
     mustExit_ = false;
     nextSegment_ = segment;
     if (thread_.joinable()) return;
-    thread_ = std::thread([this] {
+    thread_ = Pelora::Thread([this] {
         while (const std::optional<Segment> next = WaitForSegment()) body_(*next);
     });
 }

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "PeloraVideoDesktop/mp4demux/Segment.h"
+#include "platform/Thread.h"
 
 #include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 namespace Quen::Mp4 {
 
@@ -32,10 +32,10 @@ public:
 
 private:
     std::optional<Segment> WaitForSegment();
-    bool IsCallingThread() const { return thread_.get_id() == std::this_thread::get_id(); }
+    bool IsCallingThread() const { return thread_.IsCallingThread(); }
 
     const std::function<void(const Segment&)> body_;
-    std::thread thread_;
+    Pelora::Thread thread_;
     std::atomic<bool> isInterrupted_ = false;
 
     std::mutex lock_;  // innermost; guards the members below

@@ -58,7 +58,7 @@ void RenderSchedule::EndFlush() {
 bool RenderSchedule::WaitUntilCued(DWORD milliseconds) {
     std::unique_lock hold(lock_);
     return changed_.wait_for(hold, std::chrono::milliseconds(milliseconds),
-                                   [&] { return isCued_ || state_ != State_Paused; });
+                             [&] { return isCued_ || state_ != State_Paused; });
 }
 
 bool RenderSchedule::TakeCompletion() {

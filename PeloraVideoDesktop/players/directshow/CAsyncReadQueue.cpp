@@ -37,7 +37,7 @@ HRESULT CAsyncReadQueue::Enqueue(const CAsyncReadRequest& request) noexcept {
         std::lock_guard hold(lock_);
         if (isFlushing_) return VFW_E_WRONG_STATE;
         try {
-            if (!worker_.joinable()) worker_ = std::thread([this] { Serve(); });
+            if (!worker_.joinable()) worker_ = Pelora::Thread([this] { Serve(); });
         } catch (const std::system_error&) {
             const DWORD error = GetLastError();
             return error != ERROR_SUCCESS ? HRESULT_FROM_WIN32(error) : E_FAIL;

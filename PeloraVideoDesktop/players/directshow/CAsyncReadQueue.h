@@ -1,12 +1,12 @@
 #pragma once
 
 #include "PeloraVideoDesktop/players/directshow/CAsyncStream.h"
+#include "platform/Thread.h"
 #include "platform/directshow/DirectShow.h"
 
 #include <condition_variable>
 #include <list>
 #include <mutex>
-#include <thread>
 
 namespace Quen::DirectShow {
 
@@ -53,7 +53,7 @@ private:
     std::list<CAsyncReadRequest> done_;
     bool isFlushing_ = false;
     bool isStopping_ = false;
-    std::thread worker_;
+    Pelora::Thread worker_;
 };
 
 }  // namespace Quen::DirectShow

@@ -20,13 +20,13 @@ void MediaEnginePlayer::SetFrameBufferingEnabled(bool enabled, bool pauseWhenPri
 
 void MediaEnginePlayer::StartFrameBufferThread() {
     if (!stopEvent_.emplace(Event::Reset::Manual)) return;
-    frameBufferThread_ = std::thread([this] { GuardQuietly([this] { FrameBufferThreadProc(); }); });
+    frameBufferThread_ = Pelora::Thread([this] { FrameBufferThreadProc(); });
 }
 
 // The thread takes the player lock, so it must not be held here.
 void MediaEnginePlayer::StopFrameBufferThread() {
     std::unique_lock hold(lock_);
-    std::thread thread = std::move(frameBufferThread_);
+    Pelora::Thread thread = std::move(frameBufferThread_);
     hold.unlock();
     if (!thread.joinable()) return;
     stopEvent_->Set();

@@ -4,8 +4,7 @@
 #include "PeloraVideoDesktop/players/hardware/MediaEnginePlayerOptions.h"
 #include "PeloraVideoDesktop/players/mediaengine/MediaEngineBase.h"
 #include "platform/Event.h"
-
-#include <thread>
+#include "platform/Thread.h"
 
 namespace Quen::Win8Hardware {
 
@@ -76,7 +75,7 @@ private:
     std::unique_ptr<BufferedFrameQueue> queue_;
     TextureFrame lockedFrame_ = {};  // the last one handed out
     std::optional<Pelora::Event> stopEvent_;
-    std::thread frameBufferThread_;
+    Pelora::Thread frameBufferThread_;
 };
 
 }  // namespace Quen::Win8Hardware
