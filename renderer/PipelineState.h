@@ -52,6 +52,10 @@ struct Viewport {
         return {static_cast<LONG>(x), static_cast<LONG>(y), static_cast<LONG>(x + width),
                 static_cast<LONG>(y + height)};
     }
+    template <class Native>
+    Native As() const {
+        return {x, y, width, height, minDepth, maxDepth};
+    }
 
     float x = 0;
     float y = 0;

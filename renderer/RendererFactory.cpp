@@ -2,6 +2,7 @@
 
 #include "platform/Immortal.h"
 #include "renderer/d3d11/Renderer_D3D11.h"
+#include "renderer/d3d12/Renderer_D3D12.h"
 
 namespace Pelora {
 namespace {
@@ -9,6 +10,7 @@ namespace {
 std::shared_ptr<Renderer> MakeBackEnd(RendererKind kind) {
     switch (kind) {
     case RendererKind::Direct3D11: return MakeShared<Renderer_D3D11>();
+    case RendererKind::Direct3D12: return MakeShared<Renderer_D3D12>();
     default: return nullptr;
     }
 }

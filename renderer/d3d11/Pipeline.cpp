@@ -78,8 +78,7 @@ void Renderer_D3D11::BindOutput(const PipelineState& state) {
     context_->OMSetRenderTargets(target ? 1 : 0, target ? target->targetView.GetAddressOf() : nullptr,
                                  nullptr);
 
-    const auto& [x, y, width, height, minDepth, maxDepth] = state.viewport;
-    const D3D11_VIEWPORT viewport = {x, y, width, height, minDepth, maxDepth};
+    const auto viewport = state.viewport.As<D3D11_VIEWPORT>();
     const RECT scissor = state.viewport.Scissor();
     context_->RSSetViewports(1, &viewport);
     context_->RSSetScissorRects(1, &scissor);

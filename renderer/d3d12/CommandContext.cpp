@@ -87,8 +87,8 @@ void CommandContext::ChangeState(Use& use, D3D12_RESOURCE_STATES state) {
     if (use.state == state) return;
     const D3D12_RESOURCE_BARRIER barrier = {
         .Type = D3D12_RESOURCE_BARRIER_TYPE_TRANSITION,
-        .Transition = {static_cast<ID3D12Resource*>(use.object.Get()), D3D12_RESOURCE_BARRIER_ALL_SUBRESOURCES,
-                       std::exchange(use.state, state), state}};
+        .Transition = {static_cast<ID3D12Resource*>(use.object.Get()),
+                       D3D12_RESOURCE_BARRIER_ALL_SUBRESOURCES, std::exchange(use.state, state), state}};
     list_->ResourceBarrier(1, &barrier);
 }
 

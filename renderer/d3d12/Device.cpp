@@ -11,7 +11,8 @@ bool Renderer_D3D12::Initialise(const RendererConfig& config) {
     } else {
         D3D12CreateDevice(config.adapter, D3D_FEATURE_LEVEL_12_0, IID_PPV_ARGS(device_.GetAddressOf()));
     }
-    const D3D12_COMMAND_QUEUE_DESC queue = {D3D12_COMMAND_LIST_TYPE_DIRECT, D3D12_COMMAND_QUEUE_PRIORITY_NORMAL};
+    const D3D12_COMMAND_QUEUE_DESC queue = {D3D12_COMMAND_LIST_TYPE_DIRECT,
+                                            D3D12_COMMAND_QUEUE_PRIORITY_NORMAL};
     if (!device_ || FAILED(device_->CreateCommandQueue(&queue, IID_PPV_ARGS(queue_.GetAddressOf()))))
         return false;
 

@@ -11,7 +11,9 @@ namespace Pelora::Direct3D12 {
 
 struct TextureInstance final : GpuResourceInstance {
     IUnknown* GetNativeObject() const override { return resource.Get(); }
-    D3D12_CPU_DESCRIPTOR_HANDLE TargetView() const { return targetHeap->GetCPUDescriptorHandleForHeapStart(); }
+    D3D12_CPU_DESCRIPTOR_HANDLE TargetView() const {
+        return targetHeap->GetCPUDescriptorHandleForHeapStart();
+    }
 
     ComPtr<ID3D12Resource> resource;
     DXGI_FORMAT viewFormat = DXGI_FORMAT_UNKNOWN;

@@ -79,10 +79,10 @@ void Renderer_D3D12::Draw(Topology topology, uint32_t vertexCount, uint32_t firs
 bool Renderer_D3D12::Dispatch(GpuShader& shader, uint32_t x, uint32_t y, uint32_t z) {
     const PipelineState state = CurrentState();
     return state.Shader(ShaderStage::Compute) == &shader && WithFrame([&] {
-        CommandList* list = BindState(state);
-        if (list) list->Dispatch(x, y, z);
-        return list != nullptr;
-    });
+               CommandList* list = BindState(state);
+               if (list) list->Dispatch(x, y, z);
+               return list != nullptr;
+           });
 }
 
 PipelineDescription Renderer_D3D12::DescribePipeline(const PipelineState& state) const {
@@ -158,14 +158,16 @@ void Renderer_D3D12::ViewConstants(const GpuConstantBuffer& constants) {
 // with nothing to read gets a null view.
 void Renderer_D3D12::ViewForReading(const PipelineState& state, UINT slot) {
     const auto& [bound, usage] = state.computeResources[slot];
-    const bool readsBuffer = bound && usage == ResourceUsage::Read && bound->Kind() == GpuResourceKind::Buffer;
+    const bool readsBuffer =
+        bound && usage == ResourceUsage::Read && bound->Kind() == GpuResourceKind::Buffer;
     const bool readsTexture = !bound && state.textures[slot].usage == ResourceUsage::Read;
 
     ID3D12Resource* resource = nullptr;
-    D3D12_SHADER_RESOURCE_VIEW_DESC view = {.Format = DXGI_FORMAT_R8G8B8A8_UNORM,
-                                            .ViewDimension = D3D12_SRV_DIMENSION_TEXTURE2D,
-                                            .Shader4ComponentMapping = D3D12_DEFAULT_SHADER_4_COMPONENT_MAPPING,
-                                            .Texture2D = {.MipLevels = 1}};
+    D3D12_SHADER_RESOURCE_VIEW_DESC view = {
+        .Format = DXGI_FORMAT_R8G8B8A8_UNORM,
+        .ViewDimension = D3D12_SRV_DIMENSION_TEXTURE2D,
+        .Shader4ComponentMapping = D3D12_DEFAULT_SHADER_4_COMPONENT_MAPPING,
+        .Texture2D = {.MipLevels = 1}};
     if (const auto* buffer = Find<BufferInstance>(readsBuffer ? bound : nullptr)) {
         resource = buffer->resource.Get();
         view.Format = DXGI_FORMAT_UNKNOWN;

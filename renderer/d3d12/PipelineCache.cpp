@@ -44,7 +44,8 @@ Pipeline PipelineCache::Obtain(ID3D12Device* device, const PipelineDescription& 
 }
 
 void PipelineCache::Forget(uint32_t shaderId) {
-    std::erase_if(states_, [&](const auto& entry) { return std::ranges::count(entry.first.shaderIds, shaderId); });
+    std::erase_if(states_,
+                  [&](const auto& entry) { return std::ranges::count(entry.first.shaderIds, shaderId); });
 }
 
 }  // namespace Pelora::Direct3D12

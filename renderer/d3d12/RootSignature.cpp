@@ -54,7 +54,8 @@ ComPtr<ID3DBlob> SerialiseAs(const RootLayout& layout) {
                                              D3D12_ROOT_SIGNATURE_FLAG_DENY_DOMAIN_SHADER_ROOT_ACCESS |
                                              D3D12_ROOT_SIGNATURE_FLAG_DENY_GEOMETRY_SHADER_ROOT_ACCESS;
     ComPtr<ID3DBlob> blob;
-    Serialise(Description{tableCount, tables, layout.isCompute ? 0 : layout.readCount, samplers, flags}, &blob);
+    Serialise(Description{tableCount, tables, layout.isCompute ? 0 : layout.readCount, samplers, flags},
+              &blob);
     return blob;
 }
 

@@ -42,7 +42,8 @@ bool Renderer_D3D12::CreateTexture(GpuTexture& texture) {
 
     const D3D12_RESOURCE_DESC description = instance->resource->GetDesc();
     if (texture.nativeObject)
-        texture.DescribeNative(static_cast<uint32_t>(description.Width), description.Height, description.Format);
+        texture.DescribeNative(static_cast<uint32_t>(description.Width), description.Height,
+                               description.Format);
     instance->viewFormat = ResolveTypeless(description.Format);
     instance->mipCount = description.MipLevels;
     instance->footprint = Footprint(device_.Get(), description);
@@ -81,36 +82,36 @@ bool Renderer_D3D12::CopyTexture(GpuTexture& destination, GpuTexture& source) {
     auto* to = Find<TextureInstance>(&destination);
     const auto* from = Find<TextureInstance>(&source);
     return to && from && to != from && WithFrame([&] {
-        CommandList* list = frame_->Open();
-        if (!list) return false;
-        frame_->Transition(to->resource.Get(), D3D12_RESOURCE_STATE_COPY_DEST);
-        frame_->Transition(from->resource.Get(), D3D12_RESOURCE_STATE_COPY_SOURCE);
-        list->CopyResource(to->resource.Get(), from->resource.Get());
-        to->isDirty = false;
-        return true;
-    });
+               CommandList* list = frame_->Open();
+               if (!list) return false;
+               frame_->Transition(to->resource.Get(), D3D12_RESOURCE_STATE_COPY_DEST);
+               frame_->Transition(from->resource.Get(), D3D12_RESOURCE_STATE_COPY_SOURCE);
+               list->CopyResource(to->resource.Get(), from->resource.Get());
+               to->isDirty = false;
+               return true;
+           });
 }
 
 bool Renderer_D3D12::UpdateTexture(GpuTexture& texture, const void* data, TextureFormat, int32_t,
                                    int32_t rowCount, int32_t rowPitch) {
     auto* instance = Find<TextureInstance>(&texture);
     return instance && data && WithFrame([&] {
-        const Footprint& footprint = instance->footprint;
-        UploadMemory& upload = instance->upload;
-        if (!upload.Ensure(device_.Get(), footprint.ByteSize())) return false;
-        if (frame_->Uses(upload.Buffer())) frame_->Finish();  // the previous pixels are yet to be read
-        CommandList* list = frame_->Open();
-        if (!list) return false;
+               const Footprint& footprint = instance->footprint;
+               UploadMemory& upload = instance->upload;
+               if (!upload.Ensure(device_.Get(), footprint.ByteSize())) return false;
+               if (frame_->Uses(upload.Buffer())) frame_->Finish();  // the previous pixels are yet to be read
+               CommandList* list = frame_->Open();
+               if (!list) return false;
 
-        CopyRows(upload.Bytes(), footprint.RowPitch(), footprint.rowCount, data, rowPitch, rowCount);
-        frame_->Keep(upload.Buffer());
-        frame_->Transition(instance->resource.Get(), D3D12_RESOURCE_STATE_COPY_DEST);
-        const D3D12_TEXTURE_COPY_LOCATION to = FirstLevelOf(*instance);
-        const D3D12_TEXTURE_COPY_LOCATION from = footprint.In(upload.Buffer());
-        list->CopyTextureRegion(&to, 0, 0, 0, &from, nullptr);
-        instance->isDirty = false;
-        return true;
-    });
+               CopyRows(upload.Bytes(), footprint.RowPitch(), footprint.rowCount, data, rowPitch, rowCount);
+               frame_->Keep(upload.Buffer());
+               frame_->Transition(instance->resource.Get(), D3D12_RESOURCE_STATE_COPY_DEST);
+               const D3D12_TEXTURE_COPY_LOCATION to = FirstLevelOf(*instance);
+               const D3D12_TEXTURE_COPY_LOCATION from = footprint.In(upload.Buffer());
+               list->CopyTextureRegion(&to, 0, 0, 0, &from, nullptr);
+               instance->isDirty = false;
+               return true;
+           });
 }
 
 const void* Renderer_D3D12::MapTexture(GpuTexture& texture, int32_t& rowPitch, int32_t latency) {
@@ -124,18 +125,18 @@ const void* Renderer_D3D12::MapTexture(GpuTexture& texture, int32_t& rowPitch, i
     auto& ring = instance->readBackRing;
     void* bytes = nullptr;
     const bool isMapped = ring.Prepare(latency, makeCopy) && WithFrame([&] {
-        CommandList* list = frame_->Open();
-        if (!list) return false;
-        frame_->Keep(ring.WriteEntry().Get());
-        frame_->Transition(instance->resource.Get(), D3D12_RESOURCE_STATE_COPY_SOURCE);
-        const D3D12_TEXTURE_COPY_LOCATION to = footprint.In(ring.WriteEntry().Get());
-        const D3D12_TEXTURE_COPY_LOCATION from = FirstLevelOf(*instance);
-        list->CopyTextureRegion(&to, 0, 0, 0, &from, nullptr);
+                              CommandList* list = frame_->Open();
+                              if (!list) return false;
+                              frame_->Keep(ring.WriteEntry().Get());
+                              frame_->Transition(instance->resource.Get(), D3D12_RESOURCE_STATE_COPY_SOURCE);
+                              const D3D12_TEXTURE_COPY_LOCATION to = footprint.In(ring.WriteEntry().Get());
+                              const D3D12_TEXTURE_COPY_LOCATION from = FirstLevelOf(*instance);
+                              list->CopyTextureRegion(&to, 0, 0, 0, &from, nullptr);
 
-        const auto* oldest = ring.FinishWrite();
-        if (!oldest || (frame_->Uses(oldest->Get()) && !frame_->Finish())) return false;
-        return SUCCEEDED((*oldest)->Map(0, nullptr, &bytes));
-    });
+                              const auto* oldest = ring.FinishWrite();
+                              if (!oldest || (frame_->Uses(oldest->Get()) && !frame_->Finish())) return false;
+                              return SUCCEEDED((*oldest)->Map(0, nullptr, &bytes));
+                          });
     if (isMapped) rowPitch = static_cast<int32_t>(footprint.RowPitch());
     return isMapped ? bytes : nullptr;
 }

@@ -20,5 +20,7 @@ public:
 
 // Also puts the stand-in for shared textures in place. Throws when there is no device.
 std::unique_ptr<EngineDevice> CreateEngineDevice11();
+// The same, and it puts every Direct3D 12 call of the process under validation.
+std::unique_ptr<EngineDevice> CreateEngineDevice12();
 
 }  // namespace Pelora::Testing

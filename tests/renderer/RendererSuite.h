@@ -12,6 +12,10 @@
 
 namespace Pelora::Testing {
 
+inline constexpr uint8_t kAddOffsetShader[] = {
+#include "shaders/AddOffset.inc"
+};
+
 // The renderer layer as a plugin has it: loaded into the host, with a private renderer beside it.
 class LoadedRenderers {
 public:

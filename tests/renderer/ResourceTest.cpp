@@ -4,10 +4,6 @@
 namespace Pelora::Testing {
 namespace {
 
-constexpr uint8_t kAddOffsetShader[] = {
-#include "shaders/AddOffset.inc"
-};
-
 TEST_P(RendererSuite, UploadsAndCopiesKeepEveryPixel) {
     const Image pattern = MakePattern(9, 5);
     for (const bool cpuWritable : {false, true}) {
