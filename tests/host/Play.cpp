@@ -129,7 +129,8 @@ std::unique_ptr<StandInMediaEngines> ChooseEngine(const OpenOptions& options) {
 void PlayAndSave(const Request& request) {
     EngineHost host;
     const VideoPlugin plugin(host);
-    const OpenOptions options{.kind = request.kind, .hapAndNotchLC = HoldsHapOrNotchLC(request.path)};
+    OpenOptions options{.kind = request.kind, .hapAndNotchLC = HoldsHapOrNotchLC(request.path)};
+    if (options.hapAndNotchLC) options.preferredFilters = {L"Ormund-MPEG4"};
     const auto standIn = ChooseEngine(options);
     const PlayerHandle player = plugin.Open(request.path, options);
     if (!player) throw std::runtime_error("the file could not be opened");
