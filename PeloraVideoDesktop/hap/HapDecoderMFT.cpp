@@ -9,6 +9,7 @@
 namespace Quen::VideoTransforms {
 namespace {
 
+using Pelora::CreateMediaType;
 using Pelora::FourCc;
 
 constexpr GUID StandardSubtype(const char (&fourCc)[5]) {
@@ -88,18 +89,18 @@ HRESULT HapDecoderMFT::OnGetInputAvailableType(DWORD index, ComPtr<IMFMediaType>
 HRESULT HapDecoderMFT::OnGetOutputAvailableType(DWORD index, ComPtr<IMFMediaType>& type) {
     if (index >= (IsPassingThrough() ? 1 : std::size(kPlaceholderSubtypes))) return MF_E_NO_MORE_TYPES;
     if (!IsPassingThrough()) return CreatePlaceholderType(*kPlaceholderSubtypes[index], type);
-    if (inputType_) return CopyMediaType(inputType_.Get(), type);
+    if (inputType_) return Pelora::CopyMediaType(inputType_.Get(), type);
     return CreateMediaType(MFMediaType_Video, GUID_NULL, {}, type);
 }
 
 HRESULT HapDecoderMFT::OnCheckInputType(IMFMediaType* type) {
-    RETURN_IF_FAILED(CheckMajorType(type, MFMediaType_Video));
+    RETURN_IF_FAILED(Pelora::CheckMajorType(type, MFMediaType_Video));
     return IsPassingThrough() || GetHapFormat(type) || IsNotchLc(type) ? S_OK : MF_E_INVALIDMEDIATYPE;
 }
 
 HRESULT HapDecoderMFT::OnCheckOutputType(IMFMediaType* type) {
-    RETURN_IF_FAILED(CheckMajorType(type, MFMediaType_Video));
-    const auto matches = [&](const GUID* subtype) { return SUCCEEDED(CheckSubtype(type, *subtype)); };
+    RETURN_IF_FAILED(Pelora::CheckMajorType(type, MFMediaType_Video));
+    const auto matches = [&](const GUID* subtype) { return SUCCEEDED(Pelora::CheckSubtype(type, *subtype)); };
     return IsPassingThrough() || std::ranges::any_of(kPlaceholderSubtypes, matches) ? S_OK
                                                                                     : MF_E_INVALIDMEDIATYPE;
 }

@@ -156,7 +156,7 @@ bool HapDecoderBaseMFT::MustWaitForTurn(uint64_t sequence) const {
 bool HapDecoderBaseMFT::QueueOutput(OwnedFrame& frame, const DecodeThreadInstance& instance) {
     if (!frame || instance.sequence <= flushMark_) return false;
     frame->sequence = static_cast<uint32_t>(instance.sequence);
-    if (ReadNumber(instance.mailbox.Get(), MFSampleExtension_Discontinuity) == TRUE)
+    if (Pelora::ReadNumber(instance.mailbox.Get(), MFSampleExtension_Discontinuity) == TRUE)
         frame->flags |= PooledFrame::kDiscontinuity;
     return Pelora::GuardQuietly([&] { outputQueue_.push_back(std::move(frame)); });
 }

@@ -1,22 +1,19 @@
 #include "PeloraVideoDesktop/movsource/MovPresentation.h"
 
 #include "platform/MediaSubtype.h"
+#include "platform/MediaTypes.h"
 
 namespace Quen::MediaSources {
 namespace {
 
-constexpr DWORD kMaxStreams = 2;
+using Pelora::SetNumbers;
 
-HRESULT SetNumbers(IMFMediaType* type, std::initializer_list<std::pair<GUID, UINT32>> attributes) {
-    for (const auto& [key, value] : attributes) RETURN_IF_FAILED(type->SetUINT32(key, value));
-    return S_OK;
-}
+constexpr DWORD kMaxStreams = 2;
 
 HRESULT DescribeVideo(const MovTrack& track, IMFMediaType* type) {
     UINT32 rateNumerator = 0;
     UINT32 rateDenominator = 0;
     RETURN_IF_FAILED(GetFrameRate(track, rateNumerator, rateDenominator));
-    RETURN_IF_FAILED(type->SetGUID(MF_MT_MAJOR_TYPE, MFMediaType_Video));
     RETURN_IF_FAILED(MFSetAttributeSize(type, MF_MT_FRAME_SIZE, track.width, track.height));
     RETURN_IF_FAILED(MFSetAttributeRatio(type, MF_MT_FRAME_RATE, rateNumerator, rateDenominator));
     // Whatever the file says: this value reaches the engine's scripts, which may rely on it.
@@ -36,7 +33,6 @@ HRESULT DescribeAac(const MovSoundDescription& sound, IMFMediaType* type) {
 }
 
 HRESULT DescribeSound(const MovSoundDescription& sound, IMFMediaType* type) {
-    RETURN_IF_FAILED(type->SetGUID(MF_MT_MAJOR_TYPE, MFMediaType_Audio));
     RETURN_IF_FAILED(SetNumbers(type, {{MF_MT_AUDIO_NUM_CHANNELS, sound.channels},
                                        {MF_MT_AUDIO_SAMPLES_PER_SECOND, sound.sampleRate}}));
     if (sound.format == MovAudioFormat::Unknown) return S_OK;
@@ -54,9 +50,9 @@ HRESULT DescribeSound(const MovSoundDescription& sound, IMFMediaType* type) {
 HRESULT CreateStreamDescriptor(const MovTrack& track, ComPtr<IMFStreamDescriptor>& descriptor) {
     ComPtr<IMFMediaType> type;
     ComPtr<IMFMediaTypeHandler> handler;
-    RETURN_IF_FAILED(MFCreateMediaType(&type));
+    const GUID subtype = Pelora::MakeMediaSubtype(Pelora::ConvertBoxTypeToFourCc(track.codec));
     RETURN_IF_FAILED(
-        type->SetGUID(MF_MT_SUBTYPE, Pelora::MakeMediaSubtype(Pelora::ConvertBoxTypeToFourCc(track.codec))));
+        Pelora::CreateMediaType(track.IsVideo() ? MFMediaType_Video : MFMediaType_Audio, subtype, {}, type));
     RETURN_IF_FAILED(track.IsVideo() ? DescribeVideo(track, type.Get())
                                      : DescribeSound(track.sound, type.Get()));
     RETURN_IF_FAILED(MFCreateStreamDescriptor(track.id, 1, type.GetAddressOf(), &descriptor));

@@ -26,8 +26,8 @@ MFT_OUTPUT_STREAM_INFO AudioBaseMFT::DescribeOutputStream() const {
 
 HRESULT AudioBaseMFT::OnGetInputAvailableType(DWORD index, ComPtr<IMFMediaType>& type) {
     if (index > 1) return MF_E_NO_MORE_TYPES;
-    return CreateMediaType(MFMediaType_Audio, index == 0 ? MFAudioFormat_PCM : MFAudioFormat_Float,
-                           {{MF_MT_AUDIO_SAMPLES_PER_SECOND, hostSampleRate_}}, type);
+    return Pelora::CreateMediaType(MFMediaType_Audio, index == 0 ? MFAudioFormat_PCM : MFAudioFormat_Float,
+                                   {{MF_MT_AUDIO_SAMPLES_PER_SECOND, hostSampleRate_}}, type);
 }
 
 HRESULT AudioBaseMFT::OnGetOutputAvailableType(DWORD index, ComPtr<IMFMediaType>& type) {
@@ -38,7 +38,7 @@ HRESULT AudioBaseMFT::OnCheckInputType(IMFMediaType* type) {
     AudioFormat format;
     RETURN_IF_FAILED(ReadAudioFormat(type, format));
     RETURN_IF_FAILED(type->SetGUID(MF_MT_MAJOR_TYPE, MFMediaType_Audio));
-    if (!format.isFloat && FAILED(CheckSubtype(type, MFAudioFormat_PCM))) return E_FAIL;
+    if (!format.isFloat && FAILED(Pelora::CheckSubtype(type, MFAudioFormat_PCM))) return E_FAIL;
     const uint32_t bits = format.bitsPerSample;
     const bool isUsable = (bits == 16 || bits == 24 || bits == 32) && format.sampleRate == hostSampleRate_;
     return isUsable && format.IsConsistent() ? S_OK : MF_E_INVALIDMEDIATYPE;

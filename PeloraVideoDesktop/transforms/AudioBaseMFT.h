@@ -31,7 +31,9 @@ private:
 
     HRESULT ConvertChunk(ComPtr<IMFSample>& sample, MFT_OUTPUT_DATA_BUFFER& output);
     HRESULT ContinueDrain(ComPtr<IMFSample>& sample);
-    UINT32 OutputFrameBytes() const { return ReadNumber(outputType_.Get(), MF_MT_AUDIO_BLOCK_ALIGNMENT); }
+    UINT32 OutputFrameBytes() const {
+        return Pelora::ReadNumber(outputType_.Get(), MF_MT_AUDIO_BLOCK_ALIGNMENT);
+    }
 
     const uint32_t hostSampleRate_;
     AudioFormat inputFormat_;

@@ -26,7 +26,7 @@ HRESULT AudioDelayMFT::OnGetInputAvailableType(DWORD index, ComPtr<IMFMediaType>
 
 HRESULT AudioDelayMFT::OnGetOutputAvailableType(DWORD index, ComPtr<IMFMediaType>& type) {
     if (!inputType_) return OfferSubtype(kOfferedSubtypes, index, {}, type);
-    return index == 0 ? CopyMediaType(inputType_.Get(), type) : MF_E_NO_MORE_TYPES;
+    return index == 0 ? Pelora::CopyMediaType(inputType_.Get(), type) : MF_E_NO_MORE_TYPES;
 }
 
 HRESULT AudioDelayMFT::OnProcessSample(IMFSample* sample) {

@@ -53,7 +53,7 @@ int32_t AudioGrabberMFT::GetChannelCount() const {
 
 int32_t AudioGrabberMFT::GetChannelMask() const {
     std::lock_guard hold(lock_);
-    return static_cast<int32_t>(ReadNumber(inputType_.Get(), MF_MT_AUDIO_CHANNEL_MASK));
+    return static_cast<int32_t>(Pelora::ReadNumber(inputType_.Get(), MF_MT_AUDIO_CHANNEL_MASK));
 }
 
 HRESULT AudioGrabberMFT::OnSetInputType(IMFMediaType* type) {

@@ -5,8 +5,10 @@
 namespace Quen {
 namespace {
 
+using Pelora::ReadNumber;
+
 HRESULT CreatePartialType(const GUID& subtype, ComPtr<IMFMediaType>& type) {
-    return CreateMediaType(
+    return Pelora::CreateMediaType(
         MFMediaType_Audio, subtype,
         {{MF_MT_ALL_SAMPLES_INDEPENDENT, TRUE}, {MF_MT_COMPRESSED, subtype == MFAudioFormat_Opus}}, type);
 }
@@ -40,7 +42,7 @@ HRESULT AudioTbeBaseMFT::OnGetInputAvailableType(DWORD index, ComPtr<IMFMediaTyp
 
 HRESULT AudioTbeBaseMFT::OnGetOutputAvailableType(DWORD index, ComPtr<IMFMediaType>& type) {
     if (index != 0) return MF_E_NO_MORE_TYPES;
-    if (isInputPcm_ && inputType_) return CopyMediaType(inputType_.Get(), type);
+    if (isInputPcm_ && inputType_) return Pelora::CopyMediaType(inputType_.Get(), type);
     return CreatePartialType(MFAudioFormat_PCM, type);
 }
 
@@ -66,7 +68,7 @@ HRESULT AudioTbeBaseMFT::OnCheckOutputType(IMFMediaType* type) {
 HRESULT AudioTbeBaseMFT::OnSetInputType(IMFMediaType* type) {
     inputType_ = type;
     if (!type) return S_OK;
-    isInputPcm_ = SUCCEEDED(CheckSubtype(type, MFAudioFormat_PCM));
+    isInputPcm_ = SUCCEEDED(Pelora::CheckSubtype(type, MFAudioFormat_PCM));
     const HRESULT engineResult = isInputPcm_ ? S_OK : CreateEngine(type);
     RETURN_IF_FAILED(EnsureOutputType());
     return engineResult;
@@ -84,12 +86,12 @@ HRESULT AudioTbeBaseMFT::OnGetCurrentType(IMFMediaType* current, ComPtr<IMFMedia
 
 HRESULT AudioTbeBaseMFT::EnsureOutputType() {
     if (!inputType_ || outputType_) return S_OK;
-    if (isInputPcm_) return CopyMediaType(inputType_.Get(), outputType_);
+    if (isInputPcm_) return Pelora::CopyMediaType(inputType_.Get(), outputType_);
     ComPtr<IMFMediaType> type;
     RETURN_IF_FAILED(CreateStereoPcmType(GetOutputSampleRate(), type));
-    RETURN_IF_FAILED(SetNumbers(type.Get(), {{MF_MT_COMPRESSED, FALSE},
-                                             {MF_MT_AUDIO_PREFER_WAVEFORMATEX, TRUE},
-                                             {MF_MT_FIXED_SIZE_SAMPLES, TRUE}}));
+    RETURN_IF_FAILED(Pelora::SetNumbers(type.Get(), {{MF_MT_COMPRESSED, FALSE},
+                                                     {MF_MT_AUDIO_PREFER_WAVEFORMATEX, TRUE},
+                                                     {MF_MT_FIXED_SIZE_SAMPLES, TRUE}}));
     outputType_ = type;
     return S_OK;
 }

@@ -30,7 +30,7 @@ HRESULT BufferedAudioTransform::ProcessInput(DWORD stream, IMFSample* sample, DW
     std::lock_guard hold(lock_);
     isDraining_ = false;
     RETURN_IF_FAILED(CheckInput(stream, sample, flags));
-    if (ReadNumber(sample, MFSampleExtension_Discontinuity) == TRUE) OnReset();
+    if (Pelora::ReadNumber(sample, MFSampleExtension_Discontinuity) == TRUE) OnReset();
     if (IsHoldingSample()) return MF_E_NOTACCEPTING;
 
     DWORD bufferCount = 0;
@@ -68,14 +68,14 @@ HRESULT BufferedAudioTransform::ReadAudioFormat(IMFMediaType* type, AudioFormat&
 }
 
 HRESULT BufferedAudioTransform::CreateStereoPcmType(UINT32 sampleRate, ComPtr<IMFMediaType>& type) {
-    return CreateMediaType(MFMediaType_Audio, MFAudioFormat_PCM,
-                           {{MF_MT_AUDIO_SAMPLES_PER_SECOND, sampleRate},
-                            {MF_MT_AUDIO_BITS_PER_SAMPLE, 16},
-                            {MF_MT_AUDIO_NUM_CHANNELS, 2},
-                            {MF_MT_AUDIO_BLOCK_ALIGNMENT, kStereoPcmFrameBytes},
-                            {MF_MT_AUDIO_AVG_BYTES_PER_SECOND, sampleRate * kStereoPcmFrameBytes},
-                            {MF_MT_ALL_SAMPLES_INDEPENDENT, TRUE}},
-                           type);
+    return Pelora::CreateMediaType(MFMediaType_Audio, MFAudioFormat_PCM,
+                                   {{MF_MT_AUDIO_SAMPLES_PER_SECOND, sampleRate},
+                                    {MF_MT_AUDIO_BITS_PER_SAMPLE, 16},
+                                    {MF_MT_AUDIO_NUM_CHANNELS, 2},
+                                    {MF_MT_AUDIO_BLOCK_ALIGNMENT, kStereoPcmFrameBytes},
+                                    {MF_MT_AUDIO_AVG_BYTES_PER_SECOND, sampleRate * kStereoPcmFrameBytes},
+                                    {MF_MT_ALL_SAMPLES_INDEPENDENT, TRUE}},
+                                   type);
 }
 
 ComPtr<IMFMediaBuffer> BufferedAudioTransform::GetFirstBuffer(IMFSample* sample) {
@@ -111,7 +111,7 @@ void BufferedAudioTransform::ReleaseInput() {
 
 int64_t BufferedAudioTransform::MeasureOutputHns(size_t byteCount) const {
     return Pelora::Rescale(static_cast<int64_t>(byteCount), Pelora::kHnsPerSecond,
-                           ReadNumber(outputType_.Get(), MF_MT_AUDIO_AVG_BYTES_PER_SECOND));
+                           Pelora::ReadNumber(outputType_.Get(), MF_MT_AUDIO_AVG_BYTES_PER_SECOND));
 }
 
 void BufferedAudioTransform::StampOutput(IMFSample* sample, int64_t durationHns, int64_t stepToNextHns) {

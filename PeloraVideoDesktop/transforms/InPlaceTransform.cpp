@@ -60,17 +60,17 @@ HRESULT InPlaceTransform::OnGetOutputAvailableType(DWORD index, ComPtr<IMFMediaT
 }
 
 HRESULT InPlaceTransform::OnCheckInputType(IMFMediaType* type) {
-    return CheckMajorType(type, majorType_);
+    return Pelora::CheckMajorType(type, majorType_);
 }
 
 HRESULT InPlaceTransform::OnCheckOutputType(IMFMediaType* type) {
-    return CheckMajorType(type, majorType_);
+    return Pelora::CheckMajorType(type, majorType_);
 }
 
 HRESULT InPlaceTransform::OfferSubtype(std::span<const GUID* const> subtypes, DWORD index,
-                                       NumberAttributes numbers, ComPtr<IMFMediaType>& type) const {
+                                       Pelora::NumberAttributes numbers, ComPtr<IMFMediaType>& type) const {
     if (index >= subtypes.size()) return MF_E_NO_MORE_TYPES;
-    return CreateMediaType(majorType_, *subtypes[index], numbers, type);
+    return Pelora::CreateMediaType(majorType_, *subtypes[index], numbers, type);
 }
 
 }  // namespace Quen

@@ -27,7 +27,7 @@ protected:
     virtual HRESULT OnProcessSample(IMFSample* sample) = 0;
 
     // One entry of a list of available types.
-    HRESULT OfferSubtype(std::span<const GUID* const> subtypes, DWORD index, NumberAttributes numbers,
+    HRESULT OfferSubtype(std::span<const GUID* const> subtypes, DWORD index, Pelora::NumberAttributes numbers,
                          ComPtr<IMFMediaType>& type) const;
 
 private:

@@ -82,17 +82,18 @@ HRESULT SingleStreamTransform::OnSetOutputType(IMFMediaType* type) {
 }
 
 HRESULT SingleStreamTransform::OnGetCurrentType(IMFMediaType* current, ComPtr<IMFMediaType>& type) {
-    return CopyMediaType(current, type);
+    return Pelora::CopyMediaType(current, type);
 }
 
-HRESULT SingleStreamTransform::ShareAttributes(NumberAttributes initialValues, IMFAttributes** attributes) {
+HRESULT SingleStreamTransform::ShareAttributes(Pelora::NumberAttributes initialValues,
+                                               IMFAttributes** attributes) {
     if (!attributes) return E_POINTER;
     *attributes = nullptr;
     std::lock_guard hold(lock_);
     if (!attributes_) {
         ComPtr<IMFAttributes> created;
         RETURN_IF_FAILED(MFCreateAttributes(&created, static_cast<UINT32>(initialValues.size())));
-        RETURN_IF_FAILED(SetNumbers(created.Get(), initialValues));
+        RETURN_IF_FAILED(Pelora::SetNumbers(created.Get(), initialValues));
         attributes_ = std::move(created);
     }
     return attributes_.CopyTo(attributes);

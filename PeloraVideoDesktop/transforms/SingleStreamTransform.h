@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PeloraVideoDesktop/transforms/MediaTypes.h"
 #include "platform/Lock.h"
+#include "platform/MediaTypes.h"
 
 #include <atomic>
 
@@ -56,7 +56,7 @@ protected:
     virtual HRESULT OnGetCurrentType(IMFMediaType* current, ComPtr<IMFMediaType>& type);
 
     // For GetAttributes: hands out the one store, which the first call makes with these values.
-    HRESULT ShareAttributes(NumberAttributes initialValues, IMFAttributes** attributes);
+    HRESULT ShareAttributes(Pelora::NumberAttributes initialValues, IMFAttributes** attributes);
 
     // For ProcessInput, under the lock: tests the arguments and that both types are set.
     HRESULT CheckInput(DWORD stream, IMFSample* sample, DWORD flags) const;

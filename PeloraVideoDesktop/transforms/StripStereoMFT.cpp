@@ -3,6 +3,8 @@
 namespace Quen::VideoTransforms {
 namespace {
 
+using Pelora::ReadNumber;
+
 constexpr const GUID* kOfferedSubtypes[] = {&MFVideoFormat_NV12, &MFVideoFormat_YV12,  &MFVideoFormat_I420,
                                             &MFVideoFormat_YUY2, &MFVideoFormat_IYUV,  &MFVideoFormat_420O,
                                             &MFVideoFormat_P010, &MFVideoFormat_RGB32, &MFVideoFormat_ARGB32};
@@ -31,14 +33,14 @@ HRESULT StripStereoMFT::OnGetInputAvailableType(DWORD index, ComPtr<IMFMediaType
 HRESULT StripStereoMFT::OnGetOutputAvailableType(DWORD index, ComPtr<IMFMediaType>& type) {
     if (!inputType_) return OnGetInputAvailableType(index, type);
     if (index != 0) return MF_E_NO_MORE_TYPES;
-    RETURN_IF_FAILED(CopyMediaType(inputType_.Get(), type));
-    return SetNumbers(type.Get(),
-                      {{MF_MT_VIDEO_3D, FALSE}, {MF_MT_VIDEO_3D_FORMAT, MFVideo3DSampleFormat_BaseView}});
+    RETURN_IF_FAILED(Pelora::CopyMediaType(inputType_.Get(), type));
+    return Pelora::SetNumbers(
+        type.Get(), {{MF_MT_VIDEO_3D, FALSE}, {MF_MT_VIDEO_3D_FORMAT, MFVideo3DSampleFormat_BaseView}});
 }
 
 HRESULT StripStereoMFT::OnCheckInputType(IMFMediaType* type) {
     RETURN_IF_FAILED(InPlaceTransform::OnCheckInputType(type));
-    return CheckSubtype(type, MFVideoFormat_NV12);
+    return Pelora::CheckSubtype(type, MFVideoFormat_NV12);
 }
 
 HRESULT StripStereoMFT::OnCheckOutputType(IMFMediaType* type) {
@@ -46,7 +48,7 @@ HRESULT StripStereoMFT::OnCheckOutputType(IMFMediaType* type) {
     if (ReadNumber(type, MF_MT_VIDEO_3D) == TRUE ||
         ReadNumber(type, MF_MT_VIDEO_3D_FORMAT) != MFVideo3DSampleFormat_BaseView)
         return MF_E_INVALIDMEDIATYPE;
-    return inputType_ ? S_OK : CheckSubtype(type, MFVideoFormat_NV12);
+    return inputType_ ? S_OK : Pelora::CheckSubtype(type, MFVideoFormat_NV12);
 }
 
 HRESULT StripStereoMFT::OnProcessSample(IMFSample* sample) {

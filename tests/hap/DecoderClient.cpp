@@ -23,7 +23,7 @@ void Await(const std::string& what, Condition&& condition) {
 ComPtr<IMFMediaType> MakeVideoType(const GUID& subtype, uint32_t width, uint32_t height) {
     StartMediaFoundation();
     ComPtr<IMFMediaType> type;
-    ThrowIfFailed(Quen::CreateMediaType(MFMediaType_Video, subtype, {}, type));
+    ThrowIfFailed(CreateMediaType(MFMediaType_Video, subtype, {}, type));
     ThrowIfFailed(MFSetAttributeSize(type.Get(), MF_MT_FRAME_SIZE, width, height));
     ThrowIfFailed(MFSetAttributeRatio(type.Get(), MF_MT_FRAME_RATE, 25, 1));
     ThrowIfFailed(MFSetAttributeRatio(type.Get(), MF_MT_PIXEL_ASPECT_RATIO, 3, 2));

@@ -61,7 +61,7 @@ void FeedFrames(DecoderClient& decoder, const Times& times) {
 Times ListTimes(const Samples& samples, bool discontinuousOnly = false) {
     Times times;
     for (const ComPtr<IMFSample>& sample : samples) {
-        if (!discontinuousOnly || Quen::ReadNumber(sample.Get(), MFSampleExtension_Discontinuity))
+        if (!discontinuousOnly || ReadNumber(sample.Get(), MFSampleExtension_Discontinuity))
             times.push_back(ReadSampleTime(sample));
     }
     return times;

@@ -6,7 +6,6 @@ namespace Pelora::Testing {
 namespace {
 
 using Quen::HapFormat;
-using Quen::ReadNumber;
 using Quen::VideoTransforms::HapDecoderMFT;
 
 constexpr GUID Standard(const char (&fourCc)[5]) {
@@ -55,11 +54,11 @@ TEST(DecoderTypes, AHapTypeBringsASinkAndPlaceholderOutput) {
 
     ComPtr<IMFMediaType> type;
     ASSERT_EQ(decoder->GetOutputCurrentType(0, &type), S_OK);
-    EXPECT_EQ(Quen::CheckSubtype(type.Get(), MFVideoFormat_ARGB32), S_OK);
+    EXPECT_EQ(CheckSubtype(type.Get(), MFVideoFormat_ARGB32), S_OK);
     DWORD index = 0;
     for (const GUID& subtype : {MFVideoFormat_ARGB32, MFVideoFormat_RGB32}) {
         ASSERT_EQ(decoder->GetOutputAvailableType(0, index++, &type), S_OK);
-        EXPECT_EQ(Quen::CheckSubtype(type.Get(), subtype), S_OK);
+        EXPECT_EQ(CheckSubtype(type.Get(), subtype), S_OK);
         EXPECT_EQ(MFGetAttributeUINT64(type.Get(), MF_MT_FRAME_SIZE, 0), 4ull << 32 | 4);
         EXPECT_EQ(MFGetAttributeUINT64(type.Get(), MF_MT_FRAME_RATE, 0), 25ull << 32 | 1);
         EXPECT_EQ(ReadNumber(type.Get(), MF_MT_SAMPLE_SIZE), 64u);

@@ -95,8 +95,7 @@ TEST_F(EffectPlayback, StereoPackingIsReportedAndStripped) {
         Recording recording = flat;
         ComPtr<IMFMediaType>& type = recording.Video().type;
         type = CopyType(type.Get());
-        if (c.format)
-            Quen::SetNumbers(type.Get(), {{MF_MT_VIDEO_3D, TRUE}, {MF_MT_VIDEO_3D_FORMAT, *c.format}});
+        if (c.format) SetNumbers(type.Get(), {{MF_MT_VIDEO_3D, TRUE}, {MF_MT_VIDEO_3D_FORMAT, *c.format}});
         const SteppedPlayer player(*this, recording, {.beforeOpen = [&](PlayerHandle opening) {
             plugin.SetStereoDetectEnabled(opening, c.detects);
         }});

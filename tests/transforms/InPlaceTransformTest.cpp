@@ -7,7 +7,6 @@
 namespace Pelora::Testing {
 namespace {
 
-using Quen::ReadNumber;
 using Quen::AudioTransforms::AudioDelayMFT;
 using Quen::VideoTransforms::StripStereoMFT;
 

@@ -167,7 +167,7 @@ TEST_F(SpatialAudio, WithoutAnEngineItFailsTheTypeAndGivesNothing) {
         EXPECT_EQ(spatial->SetInputType(0, MakeOpusType(4).Get(), 0), E_FAIL);
         EXPECT_EQ(library.liveObjectCount, 0);
     }
-    EXPECT_EQ(Quen::ReadNumber(OutputType().Get(), MF_MT_AUDIO_SAMPLES_PER_SECOND), 44'100u);
+    EXPECT_EQ(ReadNumber(OutputType().Get(), MF_MT_AUDIO_SAMPLES_PER_SECOND), 44'100u);
     EXPECT_EQ(Play({1}).status, MFT_OUTPUT_DATA_BUFFER_NO_SAMPLE);
 }
 

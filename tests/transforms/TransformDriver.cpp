@@ -4,14 +4,14 @@
 
 namespace Pelora::Testing {
 
-ComPtr<IMFMediaType> MakeType(const GUID& majorType, const GUID& subtype, Quen::NumberAttributes numbers) {
+ComPtr<IMFMediaType> MakeType(const GUID& majorType, const GUID& subtype, NumberAttributes numbers) {
     ComPtr<IMFMediaType> type;
-    ThrowIfFailed(Quen::CreateMediaType(majorType, subtype, numbers, type));
+    ThrowIfFailed(CreateMediaType(majorType, subtype, numbers, type));
     return type;
 }
 
 ComPtr<IMFMediaType> MakeAudioType(const GUID& subtype, UINT32 bits, UINT32 channelCount,
-                                   Quen::NumberAttributes changes) {
+                                   NumberAttributes changes) {
     const UINT32 frameBytes = bits / 8 * channelCount;
     ComPtr<IMFMediaType> type = MakeType(MFMediaType_Audio, subtype,
                                          {{MF_MT_AUDIO_NUM_CHANNELS, channelCount},
@@ -19,7 +19,7 @@ ComPtr<IMFMediaType> MakeAudioType(const GUID& subtype, UINT32 bits, UINT32 chan
                                           {MF_MT_AUDIO_BITS_PER_SAMPLE, bits},
                                           {MF_MT_AUDIO_BLOCK_ALIGNMENT, frameBytes},
                                           {MF_MT_AUDIO_AVG_BYTES_PER_SECOND, frameBytes * 48'000}});
-    ThrowIfFailed(Quen::SetNumbers(type.Get(), changes));
+    ThrowIfFailed(SetNumbers(type.Get(), changes));
     return type;
 }
 

@@ -2,16 +2,15 @@
 
 // The pipeline's part towards one transform. What a test does not examine throws when it fails.
 
-#include "PeloraVideoDesktop/transforms/MediaTypes.h"
+#include "platform/MediaTypes.h"
 #include "tests/support/Files.h"
 
 namespace Pelora::Testing {
 
-ComPtr<IMFMediaType> MakeType(const GUID& majorType, const GUID& subtype,
-                              Quen::NumberAttributes numbers = {});
+ComPtr<IMFMediaType> MakeType(const GUID& majorType, const GUID& subtype, NumberAttributes numbers = {});
 // Complete and consistent, before the changes are made.
 ComPtr<IMFMediaType> MakeAudioType(const GUID& subtype, UINT32 bits, UINT32 channelCount,
-                                   Quen::NumberAttributes changes = {});
+                                   NumberAttributes changes = {});
 ComPtr<IMFMediaType> MakeOpusType(uint8_t channelCount);
 bool HaveSameAttributes(IMFAttributes* first, IMFAttributes* second);
 

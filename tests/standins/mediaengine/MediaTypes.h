@@ -1,10 +1,8 @@
 #pragma once
 
-#include "PeloraVideoDesktop/transforms/MediaTypes.h"
+#include "platform/MediaTypes.h"
 
 namespace Pelora::Testing {
-
-using Quen::ReadNumber;
 
 struct FrameSize {
     UINT32 width = 0;
@@ -41,7 +39,7 @@ inline bool IsPlainAudio(IMFMediaType* type) {
 // Throws HResultError, as does all of the stand-in below its COM methods.
 inline ComPtr<IMFMediaType> CopyType(IMFMediaType* type) {
     ComPtr<IMFMediaType> copy;
-    ThrowIfFailed(Quen::CopyMediaType(type, copy));
+    ThrowIfFailed(CopyMediaType(type, copy));
     return copy;
 }
 

@@ -4,7 +4,7 @@
 
 #include <initializer_list>
 
-namespace Quen {
+namespace Pelora {
 
 struct NumberAttribute {
     GUID key;
@@ -26,4 +26,4 @@ HRESULT CopyMediaType(IMFMediaType* source, ComPtr<IMFMediaType>& copy);
 HRESULT CheckMajorType(IMFMediaType* type, const GUID& wanted);
 HRESULT CheckSubtype(IMFMediaType* type, const GUID& wanted);
 
-}  // namespace Quen
+}  // namespace Pelora

@@ -1,6 +1,6 @@
-#include "PeloraVideoDesktop/transforms/MediaTypes.h"
+#include "platform/MediaTypes.h"
 
-namespace Quen {
+namespace Pelora {
 namespace {
 
 HRESULT CheckGuid(IMFMediaType* type, const GUID& key, const GUID& wanted) {
@@ -48,4 +48,4 @@ HRESULT CheckSubtype(IMFMediaType* type, const GUID& wanted) {
     return CheckGuid(type, MF_MT_SUBTYPE, wanted);
 }
 
-}  // namespace Quen
+}  // namespace Pelora
