@@ -11,6 +11,12 @@ using Pelora::BoxHeader;
 
 constexpr uint32_t kReadBufferSize = 0x10000;
 
+void ConvertToWaveSamples(const MovSoundDescription& sound, std::span<uint8_t> bytes) {
+    if (sound.isBigEndian) Pelora::SwapSampleBytes(bytes, sound.bitsPerSample / 8);
+    if (!sound.hasSignedBytes) return;
+    for (uint8_t& sample : bytes) sample ^= 0x80;
+}
+
 }  // namespace
 
 MovResult MovParser::Open(Pelora::ByteSource& file) {
@@ -149,7 +155,7 @@ MovResult MovParser::ReadContiguousSamples(uint32_t trackId, AlignedReadBuffer& 
     }
     return CatchMovError([&] {
         buffer.Fill(*file_, first.fileOffset, size);
-        if (track->sound.isBigEndian) Pelora::SwapSampleBytes(buffer.Data(), track->sound.bitsPerSample / 8);
+        ConvertToWaveSamples(track->sound, buffer.Data());
         times = {first.timeHns, durationHns};
         index = end;
         return MovResult::Ok;

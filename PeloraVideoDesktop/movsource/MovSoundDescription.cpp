@@ -29,22 +29,26 @@ MovSoundDescription ReadClassicFields(BoxBytes entry, const SoundCodec& codec, u
                                  .bitsPerSample = ReadField<uint16_t>(entry, 26),
                                  .isBigEndian = codec.isBigEndianByDefault};
     if (version == 1) sound.bitsPerSample = static_cast<uint16_t>(8 * ReadField(entry, 40));
+    sound.hasSignedBytes = codec.type == BoxType("sowt") && sound.bitsPerSample == 8;
     return sound;
 }
 
 MovSoundDescription ReadVersion2Fields(BoxBytes entry, const SoundCodec& codec) {
     constexpr uint32_t kIsFloat = 1;
     constexpr uint32_t kIsBigEndian = 2;
+    constexpr uint32_t kIsSigned = 4;
     const auto sampleRate = std::bit_cast<double>(ReadField<uint64_t>(entry, 40));
     const uint32_t channels = ReadField(entry, 48);
+    const auto bitsPerSample = static_cast<uint16_t>(ReadField(entry, 56));
     const uint32_t flags = ReadField(entry, 60);
     Require(codec.type == BoxType("lpcm") && channels >= 1 && channels <= 63);
     Require(sampleRate >= 1 && sampleRate <= INT32_MAX);
     return {.format = flags & kIsFloat ? MovAudioFormat::Float : MovAudioFormat::Pcm,
             .channels = static_cast<uint16_t>(channels),
             .sampleRate = static_cast<uint32_t>(std::lround(sampleRate)),
-            .bitsPerSample = static_cast<uint16_t>(ReadField(entry, 56)),
-            .isBigEndian = (flags & kIsBigEndian) != 0};
+            .bitsPerSample = bitsPerSample,
+            .isBigEndian = (flags & kIsBigEndian) != 0,
+            .hasSignedBytes = (flags & kIsSigned) != 0 && bitsPerSample == 8};
 }
 
 // The offsets are those of a descriptor with four-byte length fields. False when it is shorter than that.

@@ -18,7 +18,8 @@ struct MovSoundDescription {
     uint32_t averageBytesPerSecond = 0;
     uint16_t blockAlignment = 0;
     uint16_t bitsPerSample = 0;
-    bool isBigEndian = false;  // in the file; the parser hands on little-endian samples
+    bool isBigEndian = false;     // in the file; the parser hands on little-endian samples
+    bool hasSignedBytes = false;  // in the file; Media Foundation's 8-bit PCM is unsigned
     std::array<uint8_t, 2> aacConfiguration = {};
 };
 

@@ -94,14 +94,14 @@ void MovStream::ClearQueues() {
 HRESULT MovStream::SeekTo(const MovParser& parser, int64_t timeHns) {
     const std::optional<int64_t> durationHns = parser.GetDuration(id_);
     if (!durationHns) return E_FAIL;
-    if (*durationHns < timeHns) return MF_E_INVALIDREQUEST;
-    // A search that fails has stopped at the last sample, which is then the one that covers the time.
+    // A search that fails has stopped at the last sample. The stream moves there even when its track ends
+    // before the time, or a sound shorter than its picture would play on from the old position.
     int64_t sampleTimeHns = 0;
     parser.FindSampleAtTime(id_, timeHns, sampleTimeHns, nextSampleIndex_);
     positionHns_ = timeHns;
     isDiscontinuous_ = true;
     isAtEnd_ = false;
-    return S_OK;
+    return *durationHns < timeHns ? MF_E_INVALIDREQUEST : S_OK;
 }
 
 HRESULT MovStream::ServeRequest(MovParser& parser) {

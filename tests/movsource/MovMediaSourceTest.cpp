@@ -171,6 +171,19 @@ TEST_F(MovMediaSourceTest, SendsNoSampleOfANewPositionBeforeTheSeekEvent) {
     ExpectFrame(3, true);
 }
 
+TEST_F(MovMediaSourceTest, ASeekPastTheEndOfTheSoundDoesNotPlayItFromTheOldPosition) {
+    TestBox file = MakeMovBoxes(kClip);
+    AddSoundTrack(file, MakeCountingClip(3));
+    Play(file);
+    Start(PropVariant(4 * kFrameHns));
+    ExpectRestart(MESourceSeeked, MEStreamSeeked);
+    sound->RequestSample(nullptr);
+    LONGLONG timeHns = 0;
+    ObjectOf<IMFSample>(Expect(sound.Get(), MEMediaSample))->GetSampleTime(&timeHns);
+    EXPECT_EQ(timeHns, 2 * kFrameHns);
+    Expect(sound.Get(), MEEndOfStream);
+}
+
 TEST_F(MovMediaSourceTest, RaisesAnErrorForASampleThatCannotBeRead) {
     TestBox file = MakeFileWithSound();
     file.At("moov/trak/mdia/minf/stbl").Put({"stsz", Big32({0, 0, 5, 8, 0xFFFFF000, 8, 8, 8})});

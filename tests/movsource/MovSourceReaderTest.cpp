@@ -119,7 +119,7 @@ void ExpectSoundToMatch(const ReadStream& sound, const std::string& path, const 
                                       outputOptions + " -"));
 }
 
-TEST(MovSourceReader, ReadsPcmAsLittleEndian) {
+TEST(MovSourceReader, ReadsPcmAsAWaveFileWouldHoldIt) {
     const struct {
         std::string options;
         std::string rawFormat;
@@ -127,6 +127,8 @@ TEST(MovSourceReader, ReadsPcmAsLittleEndian) {
         UINT32 bits;
         UINT32 sampleRate;
     } cases[] = {{"pcm_s16le -ar 44100", "s16le", MFAudioFormat_PCM, 16, 44100},
+                 {"pcm_s8", "u8", MFAudioFormat_PCM, 8, 48000},
+                 {"pcm_s8 -ar 96000", "u8", MFAudioFormat_PCM, 8, 96000},
                  {"pcm_s24le", "s24le", MFAudioFormat_PCM, 24, 48000},
                  {"pcm_s24be", "s24le", MFAudioFormat_PCM, 24, 48000},
                  {"pcm_f64be", "f64le", MFAudioFormat_Float, 64, 48000},
