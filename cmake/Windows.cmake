@@ -11,7 +11,9 @@ set(CMAKE_CXX_COMPILER clang++)
 set(CMAKE_C_COMPILER_TARGET ${PELORA_TARGET})
 set(CMAKE_CXX_COMPILER_TARGET ${PELORA_TARGET})
 set(CMAKE_RC_COMPILER ${PELORA_TARGET}-windres)
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+# Wine kills a process that is slow to leave after ExitProcess, as one with a software GPU can be. Started
+# through start.exe, its exit code is reported all the same.
+set(CMAKE_CROSSCOMPILING_EMULATOR wine start /exec)
 
 # GCC's library was built with emulated thread-local storage.
 set(CMAKE_CXX_FLAGS_INIT "-femulated-tls -nostdinc++ -isystem ${PELORA_GCC_FOLDER}/include/c++ \
