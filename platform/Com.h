@@ -9,6 +9,16 @@
 #include <atomic>
 #include <tuple>
 
+namespace Microsoft::WRL {
+
+// MinGW-w64 has none, so two pointers would compare as two truth values.
+template <class First, class Second>
+bool operator==(const ComPtr<First>& first, const ComPtr<Second>& second) {
+    return first.Get() == second.Get();
+}
+
+}  // namespace Microsoft::WRL
+
 using Microsoft::WRL::ComPtr;
 
 #define RETURN_IF_FAILED(call)                                                        \
