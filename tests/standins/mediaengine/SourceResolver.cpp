@@ -3,10 +3,12 @@
 #include "platform/Immortal.h"
 #include "tests/standins/mediaengine/Misuse.h"
 #include "tests/support/Hooks.h"
+#include "tests/support/Shell.h"
 #include "tests/support/Wait.h"
 
 #include <shlwapi.h>
 
+#include <filesystem>
 #include <mutex>
 #include <vector>
 
@@ -86,6 +88,13 @@ ComPtr<IMFMediaSource> AskHandler(IMFActivate* activator, const std::wstring& ur
     return SUCCEEDED(result) ? creation->Await() : nullptr;
 }
 
+// Wine's source hangs, one time in a few, when its demultiplexer gives up on a file.
+bool IsDamagedFile(const std::wstring& url) {
+    if (!url.starts_with(L"Z:") || !PathFileExistsW(url.c_str())) return false;
+    const std::u8string path = std::filesystem::path(url.substr(2)).generic_u8string();
+    return RunShell("ffprobe -v quiet " + Quote({path.begin(), path.end()})) != 0;
+}
+
 }  // namespace
 
 void InterceptByteStreamHandlers(HMODULE module) {
@@ -101,6 +110,7 @@ ComPtr<IMFMediaSource> ResolveWithLocalHandlers(const std::wstring& url, IProper
 }
 
 ComPtr<IMFMediaSource> ResolveWithSystemHandlers(const std::wstring& url) {
+    if (IsDamagedFile(url)) throw HResultError{MF_E_UNSUPPORTED_BYTESTREAM_TYPE};
     ComPtr<IMFSourceResolver> resolver;
     ThrowIfFailed(MFCreateSourceResolver(&resolver));
     MF_OBJECT_TYPE type = MF_OBJECT_INVALID;
