@@ -62,8 +62,11 @@ void MediaEnginePlayer::Render(bool) {
 
 void MediaEnginePlayer::CreateTexture(Renderer& renderer) {
     if (!bitmap_) return;
-    texture_ = renderer.AllocateTexture(GetWidth(), GetHeight(), TextureFormat::Bgra8,
-                                        {.cpuWritable = true, .mips = hasMips_, .srgb = true});
+    // A CPU-writable texture has only one level; a chain can be generated only in a render target.
+    const bool hasMips = hasMips_;
+    texture_ = renderer.AllocateTexture(
+        GetWidth(), GetHeight(), TextureFormat::Bgra8,
+        {.cpuWritable = !hasMips, .renderTarget = hasMips, .mips = hasMips, .srgb = true});
 }
 
 void MediaEnginePlayer::UploadBitmap(Renderer& renderer) {
