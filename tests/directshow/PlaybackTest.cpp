@@ -176,7 +176,7 @@ TEST_F(Playback, PlaysOnAfterEachLoop) {
 }
 
 TEST_F(Playback, FallsBackOnItsOwnDemultiplexerAndSkipsADamagedTrack) {
-    HideSystemFilters();
+    const HiddenSystemFilters hidden;
     Bytes bytes = ReadBytes(kHapY.Generate());
     std::ranges::fill(std::ranges::find_end(bytes, std::string_view("stsz")), 'x');
     const struct {
@@ -198,7 +198,7 @@ TEST_F(Playback, FallsBackOnItsOwnDemultiplexerAndSkipsADamagedTrack) {
 }
 
 TEST_F(Playback, RefusesWhatIsNoMedia) {
-    HideSystemFilters();
+    const HiddenSystemFilters hidden;
     Bytes cutOff = ReadBytes(kHap1.Generate());
     cutOff.resize(cutOff.size() / 2);
     const std::string paths[] = {WriteTemporary("empty.avi", {}),

@@ -7,8 +7,9 @@ namespace Pelora::Testing {
 namespace {
 
 HRESULT (*realAddFilter)(IGraphBuilder*, IBaseFilter*, LPCWSTR) = nullptr;
-// The many arguments of the search are of no interest.
-HRESULT (*realFindFilters)(IFilterMapper2*, IEnumMoniker**) = nullptr;
+
+// Of IFilterMapper2::EnumMatchingFilters.
+constexpr int kSearchSlot = 6;
 
 // It is the graph's own handling of the renderers' completion that pins the position.
 HRESULT AddFilter(IGraphBuilder* graph, IBaseFilter* filter, LPCWSTR name) {
@@ -16,6 +17,7 @@ HRESULT AddFilter(IGraphBuilder* graph, IBaseFilter* filter, LPCWSTR name) {
     return realAddFilter(graph, filter, name);
 }
 
+// The many other arguments of the search are of no interest.
 HRESULT FindNoFilters(IFilterMapper2*, IEnumMoniker** monikers) {
     *monikers = nullptr;
     return E_FAIL;
@@ -28,9 +30,14 @@ void LetGraphPositionFollowSeeks() {
     HookMethod(graph.Get(), &IGraphBuilder::AddFilter, AddFilter, realAddFilter);
 }
 
-void HideSystemFilters() {
+HiddenSystemFilters::HiddenSystemFilters() {
     const auto mapper = CreateInstance<IFilterMapper2>(CLSID_FilterMapper2);
-    HookMethod(mapper.Get(), &IFilterMapper2::EnumMatchingFilters, FindNoFilters, realFindFilters);
+    searchSlot_ = *reinterpret_cast<void***>(mapper.Get()) + kSearchSlot;
+    realSearch_ = ReplacePointer(searchSlot_, reinterpret_cast<void*>(FindNoFilters));
+}
+
+HiddenSystemFilters::~HiddenSystemFilters() {
+    ReplacePointer(searchSlot_, realSearch_);
 }
 
 }  // namespace Pelora::Testing

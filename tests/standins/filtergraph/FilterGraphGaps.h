@@ -1,7 +1,6 @@
 #pragma once
 
-// Two faults of Wine's DirectShow, worked round from outside. Both calls need COM and last for the life
-// of the process.
+// Two faults of Wine's DirectShow, worked round from outside. Both need COM.
 
 namespace Pelora::Testing {
 
@@ -9,8 +8,16 @@ namespace Pelora::Testing {
 // seeks follow. Graphs built after this call go by their clock alone.
 void LetGraphPositionFollowSeeks();
 
-// Wine's splitters now and then hang on a file that they cannot parse. After this call a graph connects
+// Wine's splitters now and then hang on a file that they cannot parse. While this exists a graph connects
 // only through the filters that were added to it.
-void HideSystemFilters();
+class HiddenSystemFilters {
+public:
+    HiddenSystemFilters();
+    ~HiddenSystemFilters();
+
+private:
+    void** searchSlot_;
+    void* realSearch_;
+};
 
 }  // namespace Pelora::Testing
