@@ -11,6 +11,8 @@ export DISPLAY=:1 XDG_RUNTIME_DIR=/run/desktop PULSE_SERVER=unix:/run/desktop/so
 export WINEDEBUG="${WINEDEBUG:--all}"
 # Without a debugger a crash ends the process instead of waiting for someone to look at it.
 export WINEDLLOVERRIDES="winedbg.exe=d;mscoree=d;mshtml=d;winemenubuilder.exe=d"
+# Otherwise each Direct3D 12 device spends seconds on laying out a million Vulkan descriptors.
+export VKD3D_CONFIG=virtual_heaps
 
 wait_for_socket() {
     local deadline=$((SECONDS + 60))

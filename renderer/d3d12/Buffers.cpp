@@ -18,10 +18,9 @@ bool Renderer_D3D12::CopyBuffer(GpuBuffer& destination, GpuBuffer& source, uint3
     const auto* from = Find<BufferInstance>(&source);
     if (!to || !from || to == from || byteCount > std::min(to->byteSize, from->byteSize)) return false;
     std::lock_guard hold(to->uploadMutex);
-    return to->uploadContext.Open() && GuardQuietly([&] {
-               to->uploadContext.Transition(from->resource.Get(), D3D12_RESOURCE_STATE_COPY_SOURCE);
-           }) &&
-           CopyIntoBuffer(*to, from->resource.Get(), byteCount);
+    ID3D12Resource* origin = from->resource.Get();
+    const auto prepare = [&] { to->uploadContext.Transition(origin, D3D12_RESOURCE_STATE_COPY_SOURCE); };
+    return to->uploadContext.Open() && GuardQuietly(prepare) && CopyIntoBuffer(*to, origin, byteCount);
 }
 
 bool Renderer_D3D12::UploadBuffer(GpuBuffer& buffer, const void* data, size_t byteCount) {

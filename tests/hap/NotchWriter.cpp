@@ -267,4 +267,13 @@ Bytes PackNotchFrame(const Bytes& frame, NotchPacking packing) {
     return sample;
 }
 
+MovClip MakeNotchClip(int width, int height, int frameCount) {
+    MovClip clip = {"nclc", static_cast<uint32_t>(width), static_cast<uint32_t>(height)};
+    for (int number = 0; number < frameCount; ++number) {
+        const auto picture = NotchPicture::MakeRandom(width, height, number % 2, number);
+        clip.frames.push_back(PackNotchFrame(WriteNotchFrame(picture), NotchPacking::Lz4));
+    }
+    return clip;
+}
+
 }  // namespace Pelora::Testing

@@ -3,6 +3,7 @@
 // Makes NotchLC frames, for which there is no encoder to run, from pictures that are described in the
 // format's own terms.
 
+#include "tests/movsource/MovWriter.h"
 #include "tests/support/Files.h"
 #include "tests/support/Image.h"
 
@@ -59,5 +60,8 @@ enum class NotchPacking : uint32_t { Lzf, Lz4, Stored };
 // The frame as the shaders read it, and as a file holds it.
 Bytes WriteNotchFrame(const NotchPicture& picture);
 Bytes PackNotchFrame(const Bytes& frame, NotchPacking packing);
+
+// Noise, with alpha in every other frame.
+MovClip MakeNotchClip(int width, int height, int frameCount);
 
 }  // namespace Pelora::Testing

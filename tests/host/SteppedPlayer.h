@@ -7,6 +7,9 @@ namespace Pelora::Testing {
 
 // The shipped DLL in the host, over stand-in media engines. A fixture may derive from it.
 struct StandInRig {
+    StandInRig() = default;
+    explicit StandInRig(std::unique_ptr<EngineDevice> device) : host(std::move(device)) {}
+
     StandInMediaEngines engines;
     EngineHost host;
     VideoPlugin plugin{host};

@@ -11,6 +11,9 @@ namespace Pelora::Testing {
 // One player of the shipped DLL, on a game thread without a COM apartment.
 class PlayerFixture : public testing::Test {
 protected:
+    explicit PlayerFixture(std::unique_ptr<EngineDevice> device = CreateEngineDevice11())
+        : host(std::move(device)) {}
+
     ~PlayerFixture() override {
         plugin.DestroyPlayer(player);
         EXPECT_TRUE(WaitUntil([&] { return plugin.runtime.countLiveObjects() == 0; }))
