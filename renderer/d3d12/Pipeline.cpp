@@ -78,11 +78,12 @@ void Renderer_D3D12::Draw(Topology topology, uint32_t vertexCount, uint32_t firs
 
 bool Renderer_D3D12::Dispatch(GpuShader& shader, uint32_t x, uint32_t y, uint32_t z) {
     const PipelineState state = CurrentState();
-    return state.Shader(ShaderStage::Compute) == &shader && WithFrame([&] {
-               CommandList* list = BindState(state);
-               if (list) list->Dispatch(x, y, z);
-               return list != nullptr;
-           });
+    if (state.Shader(ShaderStage::Compute) != &shader) return false;
+    return WithFrame([&] {
+        CommandList* list = BindState(state);
+        if (list) list->Dispatch(x, y, z);
+        return list != nullptr;
+    });
 }
 
 PipelineDescription Renderer_D3D12::DescribePipeline(const PipelineState& state) const {

@@ -81,37 +81,39 @@ bool Renderer_D3D12::CreateTargetView(TextureInstance& instance) {
 bool Renderer_D3D12::CopyTexture(GpuTexture& destination, GpuTexture& source) {
     auto* to = Find<TextureInstance>(&destination);
     const auto* from = Find<TextureInstance>(&source);
-    return to && from && to != from && WithFrame([&] {
-               CommandList* list = frame_->Open();
-               if (!list) return false;
-               frame_->Transition(to->resource.Get(), D3D12_RESOURCE_STATE_COPY_DEST);
-               frame_->Transition(from->resource.Get(), D3D12_RESOURCE_STATE_COPY_SOURCE);
-               list->CopyResource(to->resource.Get(), from->resource.Get());
-               to->isDirty = false;
-               return true;
-           });
+    if (!to || !from || to == from) return false;
+    return WithFrame([&] {
+        CommandList* list = frame_->Open();
+        if (!list) return false;
+        frame_->Transition(to->resource.Get(), D3D12_RESOURCE_STATE_COPY_DEST);
+        frame_->Transition(from->resource.Get(), D3D12_RESOURCE_STATE_COPY_SOURCE);
+        list->CopyResource(to->resource.Get(), from->resource.Get());
+        to->isDirty = false;
+        return true;
+    });
 }
 
 bool Renderer_D3D12::UpdateTexture(GpuTexture& texture, const void* data, TextureFormat, int32_t,
                                    int32_t rowCount, int32_t rowPitch) {
     auto* instance = Find<TextureInstance>(&texture);
-    return instance && data && WithFrame([&] {
-               const Footprint& footprint = instance->footprint;
-               UploadMemory& upload = instance->upload;
-               if (!upload.Ensure(device_.Get(), footprint.ByteSize())) return false;
-               if (frame_->Uses(upload.Buffer())) frame_->Finish();  // the previous pixels are yet to be read
-               CommandList* list = frame_->Open();
-               if (!list) return false;
+    if (!instance || !data) return false;
+    return WithFrame([&] {
+        const Footprint& footprint = instance->footprint;
+        UploadMemory& upload = instance->upload;
+        if (!upload.Ensure(device_.Get(), footprint.ByteSize())) return false;
+        if (frame_->Uses(upload.Buffer())) frame_->Finish();  // the previous pixels are yet to be read
+        CommandList* list = frame_->Open();
+        if (!list) return false;
 
-               CopyRows(upload.Bytes(), footprint.RowPitch(), footprint.rowCount, data, rowPitch, rowCount);
-               frame_->Keep(upload.Buffer());
-               frame_->Transition(instance->resource.Get(), D3D12_RESOURCE_STATE_COPY_DEST);
-               const D3D12_TEXTURE_COPY_LOCATION to = FirstLevelOf(*instance);
-               const D3D12_TEXTURE_COPY_LOCATION from = footprint.In(upload.Buffer());
-               list->CopyTextureRegion(&to, 0, 0, 0, &from, nullptr);
-               instance->isDirty = false;
-               return true;
-           });
+        CopyRows(upload.Bytes(), footprint.RowPitch(), footprint.rowCount, data, rowPitch, rowCount);
+        frame_->Keep(upload.Buffer());
+        frame_->Transition(instance->resource.Get(), D3D12_RESOURCE_STATE_COPY_DEST);
+        const D3D12_TEXTURE_COPY_LOCATION to = FirstLevelOf(*instance);
+        const D3D12_TEXTURE_COPY_LOCATION from = footprint.In(upload.Buffer());
+        list->CopyTextureRegion(&to, 0, 0, 0, &from, nullptr);
+        instance->isDirty = false;
+        return true;
+    });
 }
 
 const void* Renderer_D3D12::MapTexture(GpuTexture& texture, int32_t& rowPitch, int32_t latency) {
@@ -123,20 +125,21 @@ const void* Renderer_D3D12::MapTexture(GpuTexture& texture, int32_t& rowPitch, i
         return copy.Get() != nullptr;
     };
     auto& ring = instance->readBackRing;
+    if (!ring.Prepare(latency, makeCopy)) return nullptr;
     void* bytes = nullptr;
-    const bool isMapped = ring.Prepare(latency, makeCopy) && WithFrame([&] {
-                              CommandList* list = frame_->Open();
-                              if (!list) return false;
-                              frame_->Keep(ring.WriteEntry().Get());
-                              frame_->Transition(instance->resource.Get(), D3D12_RESOURCE_STATE_COPY_SOURCE);
-                              const D3D12_TEXTURE_COPY_LOCATION to = footprint.In(ring.WriteEntry().Get());
-                              const D3D12_TEXTURE_COPY_LOCATION from = FirstLevelOf(*instance);
-                              list->CopyTextureRegion(&to, 0, 0, 0, &from, nullptr);
+    const bool isMapped = WithFrame([&] {
+        CommandList* list = frame_->Open();
+        if (!list) return false;
+        frame_->Keep(ring.WriteEntry().Get());
+        frame_->Transition(instance->resource.Get(), D3D12_RESOURCE_STATE_COPY_SOURCE);
+        const D3D12_TEXTURE_COPY_LOCATION to = footprint.In(ring.WriteEntry().Get());
+        const D3D12_TEXTURE_COPY_LOCATION from = FirstLevelOf(*instance);
+        list->CopyTextureRegion(&to, 0, 0, 0, &from, nullptr);
 
-                              const auto* oldest = ring.FinishWrite();
-                              if (!oldest || (frame_->Uses(oldest->Get()) && !frame_->Finish())) return false;
-                              return SUCCEEDED((*oldest)->Map(0, nullptr, &bytes));
-                          });
+        const auto* oldest = ring.FinishWrite();
+        if (!oldest || (frame_->Uses(oldest->Get()) && !frame_->Finish())) return false;
+        return SUCCEEDED((*oldest)->Map(0, nullptr, &bytes));
+    });
     if (isMapped) rowPitch = static_cast<int32_t>(footprint.RowPitch());
     return isMapped ? bytes : nullptr;
 }
