@@ -53,10 +53,7 @@ void StopPrivateDevice() {
 }
 
 void StayLoadedIfInUse() {
-    if (LiveObject::Count() == 0) return;
-    HMODULE module = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
-                       reinterpret_cast<LPCWSTR>(&isDeviceManagerLocked), &module);
+    if (LiveObject::Count() > 0) PinThisModule();
 }
 
 }  // namespace Pelora::WinRT::Module

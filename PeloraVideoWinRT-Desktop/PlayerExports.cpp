@@ -1,43 +1,30 @@
-#include "PeloraVideoWinRT-Desktop/PlayerInstance.h"
+#include "PeloraVideoWinRT-Desktop/Module.h"
+#include "platform/Forward.h"
 #include "platform/MediaTime.h"
-#include "platform/Text.h"
-
-#include <functional>
 
 namespace Pelora::Exports {
 namespace {
 
 using namespace WinRT;
-
-// The fallback is the answer for a null handle and for any failure.
-template <class Result, class Query>
-Result Ask(PlayerHandle handle, Result fallback, Query&& query) noexcept {
-    if (!handle) return fallback;
-    return GuardOr(fallback, [&] {
-        return static_cast<Result>(std::invoke(query, *reinterpret_cast<PlayerInstance*>(handle)));
-    });
-}
-
-template <class Action>
-void Tell(PlayerHandle handle, Action&& action) noexcept {
-    if (handle) GuardQuietly([&] { std::invoke(action, *reinterpret_cast<PlayerInstance*>(handle)); });
-}
+using Module::ToPlayer;
 
 // Without a media player the transport and audio exports treat a player as null.
-PlayerHandle UnlessClosed(PlayerHandle handle) noexcept {
-    return Ask(handle, false, &PlayerInstance::MediaPlayer) ? handle : nullptr;
+PlayerInstance* UnlessClosed(PlayerHandle handle) noexcept {
+    PlayerInstance* const player = ToPlayer(handle);
+    return player && player->MediaPlayer() ? player : nullptr;
 }
 
 template <class Result, class Getter>
 Result AskMediaPlayer(PlayerHandle handle, Result fallback, Getter getter) noexcept {
-    return Ask(UnlessClosed(handle), fallback,
-               [&](PlayerInstance& instance) { return Get(instance.MediaPlayer(), getter); });
+    return ForwardOr(fallback, UnlessClosed(handle), [&](PlayerInstance& instance) {
+        return static_cast<Result>(Get(instance.MediaPlayer(), getter));
+    });
 }
 
 template <class Method, class... Arguments>
 void TellMediaPlayer(PlayerHandle handle, Method method, Arguments... arguments) noexcept {
-    Tell(UnlessClosed(handle),
-         [&](PlayerInstance& instance) { Call(instance.MediaPlayer(), method, arguments...); });
+    Forward(UnlessClosed(handle),
+            [&](PlayerInstance& instance) { Call(instance.MediaPlayer(), method, arguments...); });
 }
 
 template <class Value>
@@ -48,7 +35,7 @@ void WriteIfWanted(const Value& value, Value* out) {
 template <class Info>
 bool FillInfo(PlayerHandle handle, std::optional<Info> (PlayerInstance::*getter)() const,
               Info* out) noexcept {
-    const auto info = Ask(handle, std::optional<Info>(), getter);
+    const auto info = Forward(ToPlayer(handle), getter);
     if (info) WriteIfWanted(*info, out);
     return info && out;
 }
@@ -57,25 +44,24 @@ bool FillInfo(PlayerHandle handle, std::optional<Info> (PlayerInstance::*getter)
 
 bool OpenMedia(PlayerHandle player, const wchar_t* url, const wchar_t* headers, int32_t,
                bool highestInitialBitrate, bool tenBitTextures) noexcept {
-    return Ask(player, false, [&](PlayerInstance& instance) {
-        return instance.OpenMedia(url, headers, highestInitialBitrate, tenBitTextures);
-    });
+    return Forward(ToPlayer(player), &PlayerInstance::OpenMedia, url, headers, highestInitialBitrate,
+                   tenBitTextures);
 }
 
 void CloseMedia(PlayerHandle player) noexcept {
-    Tell(player, &PlayerInstance::CloseMedia);
+    Forward(ToPlayer(player), &PlayerInstance::CloseMedia);
 }
 
 void SetNextAuthData(PlayerHandle player, const AuthData* data) noexcept {
-    Tell(player, [&](PlayerInstance& instance) { instance.StoreAuthData(data); });
+    Forward(ToPlayer(player), &PlayerInstance::StoreAuthData, data);
 }
 
 void SetLiveOffset(PlayerHandle player, double seconds) noexcept {
-    Tell(player, [&](PlayerInstance& instance) { instance.SetLiveOffset(seconds); });
+    Forward(ToPlayer(player), &PlayerInstance::SetLiveOffset, seconds);
 }
 
 void Update(PlayerHandle player) noexcept {
-    Tell(player, &PlayerInstance::LatchChanges);
+    Forward(ToPlayer(player), &PlayerInstance::LatchChanges);
 }
 
 void Play(PlayerHandle player) noexcept {
@@ -87,41 +73,40 @@ void Pause(PlayerHandle player) noexcept {
 }
 
 void Seek(PlayerHandle player, const double* seconds) noexcept {
-    Tell(UnlessClosed(player), [&](PlayerInstance& instance) { instance.Seek(seconds); });
+    Forward(UnlessClosed(player), &PlayerInstance::Seek, seconds);
 }
 
 int32_t GetPlaybackState(PlayerHandle player) noexcept {
-    return Ask(UnlessClosed(player), PlaybackStateCode::kNone, &PlayerInstance::GetPlaybackState);
+    return Forward(UnlessClosed(player), &PlayerInstance::GetPlaybackState);
 }
 
 double GetDuration(PlayerHandle player) noexcept {
-    return Ask(player, 0.0, &PlayerInstance::GetDuration);
+    return Forward(ToPlayer(player), &PlayerInstance::GetDuration);
 }
 
 double GetCurrentPosition(PlayerHandle player) noexcept {
-    return Ask(UnlessClosed(player), 0.0, [](PlayerInstance& instance) {
+    return Forward(UnlessClosed(player), [](PlayerInstance& instance) {
         return ConvertHnsToSeconds(Get(instance.Session(), &IMediaPlaybackSession::get_Position).Duration);
     });
 }
 
 double GetCurrentDateTimeSecondsSince1970(PlayerHandle player) noexcept {
-    return Ask(player, 0.0, &PlayerInstance::GetCurrentDateTimeSecondsSince1970);
+    return Forward(ToPlayer(player), &PlayerInstance::GetCurrentDateTimeSecondsSince1970);
 }
 
 int32_t GetTimeRanges(PlayerHandle player, TimeRange* ranges, int32_t capacity, TimeRangeKind kind) noexcept {
-    return Ask(UnlessClosed(player), 0,
-               [&](PlayerInstance& instance) { return instance.GetTimeRanges(ranges, capacity, kind); });
+    return Forward(UnlessClosed(player), &PlayerInstance::GetTimeRanges, ranges, capacity, kind);
 }
 
 void SetPlaybackRate(PlayerHandle player, float rate) noexcept {
-    Tell(UnlessClosed(player), [&](PlayerInstance& instance) {
+    Forward(UnlessClosed(player), [&](PlayerInstance& instance) {
         Call(instance.Session(), &IMediaPlaybackSession::put_PlaybackRate, rate);
     });
 }
 
 float GetPlaybackRate(PlayerHandle player) noexcept {
-    return Ask(UnlessClosed(player), 1.0f, [](PlayerInstance& instance) {
-        return Get(instance.Session(), &IMediaPlaybackSession::get_PlaybackRate);
+    return ForwardOr(1.0f, UnlessClosed(player), [](PlayerInstance& instance) {
+        return static_cast<float>(Get(instance.Session(), &IMediaPlaybackSession::get_PlaybackRate));
     });
 }
 
@@ -158,16 +143,16 @@ bool IsAudioMuted(PlayerHandle player) noexcept {
 }
 
 PlayerErrorCode GetLastErrorCode(PlayerHandle player) noexcept {
-    return Ask(player, PlayerErrorCode::None, &PlayerInstance::TakeLastError);
+    return Forward(ToPlayer(player), &PlayerInstance::TakeLastError);
 }
 
 StereoPacking GetStereoPacking(PlayerHandle player) noexcept {
-    return Ask(player, StereoPacking::None, &PlayerInstance::GetStereoPacking);
+    return Forward(ToPlayer(player), &PlayerInstance::GetStereoPacking);
 }
 
 bool GetLatestFrame(PlayerHandle player, void** texture, void** secondTexture, int64_t* frameCount,
                     int32_t* width, int32_t* height) noexcept {
-    const auto frame = Ask(player, std::optional<LatestFrame>(), &PlayerInstance::GetLatestFrame);
+    const auto frame = Forward(ToPlayer(player), &PlayerInstance::GetLatestFrame);
     if (!frame) return false;
     WriteIfWanted(frame->texture, texture);
     WriteIfWanted(frame->secondTexture, secondTexture);
@@ -178,24 +163,18 @@ bool GetLatestFrame(PlayerHandle player, void** texture, void** secondTexture, i
 }
 
 int32_t GetTrackCount(PlayerHandle player, TrackType type) noexcept {
-    return Ask(player, 0, [&](PlayerInstance& instance) { return instance.GetTrackCount(type); });
+    return Forward(ToPlayer(player), &PlayerInstance::GetTrackCount, type);
 }
 
 bool GetTrackInfo(PlayerHandle player, TrackType type, int32_t index, int32_t* id, bool* active,
                   wchar_t* name, int32_t nameCapacity, wchar_t* language, int32_t languageCapacity) noexcept {
-    return Ask(player, false, [&](PlayerInstance& instance) {
-        const auto track = instance.GetTrackInfo(type, index);
-        if (!track) return false;
-        WriteIfWanted(track->id, id);
-        WriteIfWanted(track->isActive, active);
-        CopyTruncated(track->name.View(), name, nameCapacity);
-        CopyTruncated(track->language.View(), language, languageCapacity);
-        return true;
-    });
+    const auto track = Forward(ToPlayer(player), &PlayerInstance::GetTrackInfo, type, index);
+    if (track) track->CopyOut(id, active, name, nameCapacity, language, languageCapacity);
+    return track.has_value();
 }
 
 bool SetActiveTrack(PlayerHandle player, TrackType type, int32_t index) noexcept {
-    return Ask(player, false, [&](PlayerInstance& instance) { return instance.SetActiveTrack(type, index); });
+    return Forward(ToPlayer(player), &PlayerInstance::SetActiveTrack, type, index);
 }
 
 bool GetActiveVideoTrackInfo(PlayerHandle player, VideoTrackInfo* info) noexcept {
@@ -207,7 +186,7 @@ bool GetActiveAudioTrackInfo(PlayerHandle player, AudioTrackInfo* info) noexcept
 }
 
 bool IsChangedTracks(PlayerHandle player, TrackType type) noexcept {
-    return Ask(player, false, [&](PlayerInstance& instance) {
+    return Forward(ToPlayer(player), [&](PlayerInstance& instance) {
         switch (type) {
         case TrackType::Video: return instance.IsChanged(kVideoTracksChanged);
         case TrackType::Audio: return instance.IsChanged(kAudioTracksChanged);
@@ -218,11 +197,11 @@ bool IsChangedTracks(PlayerHandle player, TrackType type) noexcept {
 }
 
 bool IsChangedTextCue(PlayerHandle player) noexcept {
-    return Ask(player, false, [](PlayerInstance& instance) { return instance.IsChanged(kCueTextChanged); });
+    return Forward(ToPlayer(player), &PlayerInstance::IsChanged, kCueTextChanged);
 }
 
 const wchar_t* GetCurrentTextCue(PlayerHandle player) noexcept {
-    return Ask<const wchar_t*>(player, nullptr, &PlayerInstance::GetCurrentTextCue);
+    return Forward(ToPlayer(player), &PlayerInstance::GetCurrentTextCue);
 }
 
 }  // namespace Pelora::Exports

@@ -1,10 +1,11 @@
 #pragma once
 
-#include "PeloraVideoWinRT-Desktop/CallbackGate.h"
 #include "PeloraVideoWinRT-Desktop/FrameSlot.h"
 #include "PeloraVideoWinRT-Desktop/KeyRequest.h"
 #include "include/PeloraVideoWinRT.h"
+#include "platform/CallbackGate.h"
 #include "platform/Lock.h"
+#include "platform/TrackInfo.h"
 #include "platform/winrt/Async.h"
 
 #include <array>
@@ -17,13 +18,6 @@ struct LatestFrame {
     int64_t frameCount;
     int32_t width;
     int32_t height;
-};
-
-struct TrackDescription {
-    int32_t id;
-    bool isActive;
-    HString name;
-    HString language;
 };
 
 enum PlayerChangeFlags : uint64_t {
@@ -76,7 +70,7 @@ public:
 
     // PlayerTracks.cpp
     int32_t GetTrackCount(TrackType type) const;
-    std::optional<TrackDescription> GetTrackInfo(TrackType type, int32_t index) const;
+    std::optional<TrackInfo> GetTrackInfo(TrackType type, int32_t index) const;
     bool SetActiveTrack(TrackType type, int32_t index);
     std::optional<VideoTrackInfo> GetActiveVideoTrackInfo() const;
     std::optional<AudioTrackInfo> GetActiveAudioTrackInfo() const;
@@ -130,8 +124,8 @@ private:
     ComPtr<IMediaPlaybackItem> Item() const;
     ComPtr<VideoTrackList> VideoTracks() const { return Get(Item(), &IMediaPlaybackItem::get_VideoTracks); }
     ComPtr<AudioTrackList> AudioTracks() const { return Get(Item(), &IMediaPlaybackItem::get_AudioTracks); }
-    std::optional<TrackDescription> GetVideoTrackInfo(int32_t index) const;
-    std::optional<TrackDescription> GetAudioTrackInfo(int32_t index) const;
+    std::optional<TrackInfo> GetVideoTrackInfo(int32_t index) const;
+    std::optional<TrackInfo> GetAudioTrackInfo(int32_t index) const;
     bool SelectVideoTrack(int32_t index);
     bool SelectAudioTrack(int32_t index);
     void MarkChanged(PlayerChangeFlags flag);
@@ -145,7 +139,7 @@ private:
         return Get(Item(), &IMediaPlaybackItem::get_TimedMetadataTracks);
     }
     std::vector<ComPtr<ITimedMetadataTrack>> ListTextTracks() const;
-    std::optional<TrackDescription> GetTextTrackInfo(int32_t position) const;
+    std::optional<TrackInfo> GetTextTrackInfo(int32_t position) const;
     ComPtr<ITimedMetadataTrack> FindTextTrack(int32_t position) const;
     ComPtr<ITimedMetadataTrack> GetTextTrack(int32_t listIndex) const;
     int32_t IndexOfTextTrack(ITimedMetadataTrack* track) const;

@@ -49,13 +49,13 @@ int32_t PlayerInstance::IndexOfTextTrack(ITimedMetadataTrack* track) const {
     return -1;
 }
 
-std::optional<TrackDescription> PlayerInstance::GetTextTrackInfo(int32_t position) const {
+std::optional<TrackInfo> PlayerInstance::GetTextTrackInfo(int32_t position) const {
     const auto track = FindTextTrack(position);
     const int32_t id = IndexOfTextTrack(track.Get());
     if (id < 0) return std::nullopt;
-    return TrackDescription{id, IsSameObject(track.Get(), selectedTextTrack_.Get()),
-                            Get(track, &ITimedMetadataTrack2::get_Name),
-                            Get(track, &IMediaTrack::get_Language)};
+    return TrackInfo{id, IsSameObject(track.Get(), selectedTextTrack_.Get()),
+                     std::wstring(Get(track, &ITimedMetadataTrack2::get_Name).View()),
+                     std::wstring(Get(track, &IMediaTrack::get_Language).View())};
 }
 
 bool PlayerInstance::SelectTextTrack(int32_t listIndex) {

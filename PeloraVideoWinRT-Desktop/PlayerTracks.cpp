@@ -11,11 +11,11 @@ int32_t SelectedIndex(const ComPtr<List>& list) {
 }
 
 template <class Track, class List>
-std::optional<TrackDescription> Describe(const ComPtr<List>& list, int32_t index) {
+std::optional<TrackInfo> Describe(const ComPtr<List>& list, int32_t index) {
     const auto track = FindElement(list, index);
     if (!track) return std::nullopt;
-    return TrackDescription{index, index == SelectedIndex(list), Get(track, &Track::get_Name),
-                            Get(track, &IMediaTrack::get_Language)};
+    return TrackInfo{index, index == SelectedIndex(list), std::wstring(Get(track, &Track::get_Name).View()),
+                     std::wstring(Get(track, &IMediaTrack::get_Language).View())};
 }
 
 template <class List>
@@ -54,7 +54,7 @@ int32_t PlayerInstance::GetTrackCount(TrackType type) const {
     return 0;
 }
 
-std::optional<TrackDescription> PlayerInstance::GetTrackInfo(TrackType type, int32_t index) const {
+std::optional<TrackInfo> PlayerInstance::GetTrackInfo(TrackType type, int32_t index) const {
     if (!Item()) return std::nullopt;
     switch (type) {
     case TrackType::Video: return GetVideoTrackInfo(index);
@@ -64,11 +64,11 @@ std::optional<TrackDescription> PlayerInstance::GetTrackInfo(TrackType type, int
     return std::nullopt;
 }
 
-std::optional<TrackDescription> PlayerInstance::GetVideoTrackInfo(int32_t index) const {
+std::optional<TrackInfo> PlayerInstance::GetVideoTrackInfo(int32_t index) const {
     return Describe<IVideoTrack>(VideoTracks(), index);
 }
 
-std::optional<TrackDescription> PlayerInstance::GetAudioTrackInfo(int32_t index) const {
+std::optional<TrackInfo> PlayerInstance::GetAudioTrackInfo(int32_t index) const {
     return Describe<IAudioTrack>(AudioTracks(), index);
 }
 

@@ -62,7 +62,7 @@ PlayerHandle CreatePlayer() noexcept {
 }
 
 void DestroyPlayer(PlayerHandle player) noexcept {
-    Module::Players().Destroy(reinterpret_cast<PlayerInstance*>(player));
+    Module::Players().Destroy(Module::ToPlayer(player));
 }
 
 }  // namespace Pelora::Exports

@@ -19,6 +19,8 @@ bool operator==(const ComPtr<First>& first, const ComPtr<Second>& second) {
 
 }  // namespace Microsoft::WRL
 
+// Beware: MinGW's move assignment copies, so the source keeps its reference (use Swap or Reset), and
+// passing &pointer to a call releases what it held (use GetAddressOf to pass it on).
 using Microsoft::WRL::ComPtr;
 
 #define RETURN_IF_FAILED(call)                                                        \

@@ -23,4 +23,11 @@ Function* FindExport(HMODULE module, const char* name) {
                   : nullptr;
 }
 
+// Keeps the library that calls this in memory until the process ends, however often it is freed.
+inline bool PinThisModule() {
+    HMODULE module = nullptr;
+    return GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_PIN | GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                              reinterpret_cast<LPCWSTR>(&PinThisModule), &module);
+}
+
 }  // namespace Pelora

@@ -1,44 +1,21 @@
 #include "PeloraVideoDesktop/api/Module.h"
 #include "include/PeloraVideo.h"
-
-#include <functional>
+#include "platform/Forward.h"
 
 namespace Pelora::Exports {
-namespace {
 
 using Player = Quen::MediaPlayerBase;
-
-// The fallback is the answer for a null handle and for an operation that threw.
-template <class Operation, class... Arguments,
-          class Result = std::invoke_result_t<Operation, Player&, Arguments...>>
-Result ForwardOr(std::type_identity_t<Result> fallback, PlayerHandle handle, Operation operation,
-                 Arguments&&... arguments) noexcept {
-    if (!handle) return fallback;
-    return GuardOr(fallback,
-                   [&] { return std::invoke(operation, *Quen::Module::ToPlayer(handle), arguments...); });
-}
-
-template <class Operation, class... Arguments>
-auto Forward(PlayerHandle handle, Operation operation, Arguments&&... arguments) noexcept {
-    if constexpr (std::is_void_v<std::invoke_result_t<Operation, Player&, Arguments...>>) {
-        if (handle)
-            GuardQuietly([&] { std::invoke(operation, *Quen::Module::ToPlayer(handle), arguments...); });
-    } else {
-        return ForwardOr({}, handle, operation, arguments...);
-    }
-}
-
-}  // namespace
+using Quen::Module::ToPlayer;
 
 bool AddChunkToSourceBuffer(PlayerHandle handle, const uint8_t* data, uint64_t offset,
                             uint64_t length) noexcept {
-    return Forward(handle, &Player::AddChunkToSourceBuffer, data, length, offset);
+    return Forward(ToPlayer(handle), &Player::AddChunkToSourceBuffer, data, length, offset);
 }
 
 bool GetTrackInfo(PlayerHandle handle, TrackType type, int32_t index, int32_t* id, bool* active,
                   wchar_t* name, int32_t nameCapacity, wchar_t* language, int32_t languageCapacity) noexcept {
     TrackInfo info;
-    if (!Forward(handle, &Player::GetTrackInfo, type, index, info)) return false;
+    if (!Forward(ToPlayer(handle), &Player::GetTrackInfo, type, index, info)) return false;
     info.CopyOut(id, active, name, nameCapacity, language, languageCapacity);
     return true;
 }
@@ -67,8 +44,8 @@ bool GetDecoderPerformance(PlayerHandle handle, int32_t* decodingCount, int32_t*
                            int32_t* droppedCount) noexcept {
     int32_t unwanted = 0;
     const auto target = [&](int32_t* output) -> int32_t& { return output ? *output : unwanted; };
-    return Forward(handle, &Player::GetDecoderPerformance, target(decodingCount), target(waitingCount),
-                   target(droppedCount));
+    return Forward(ToPlayer(handle), &Player::GetDecoderPerformance, target(decodingCount),
+                   target(waitingCount), target(droppedCount));
 }
 
 void* GetTexturePointers(PlayerHandle) noexcept {
@@ -78,7 +55,8 @@ void* GetTexturePointers(PlayerHandle) noexcept {
 bool LockTextureFrame(PlayerHandle handle, FrameSelectMode mode, int64_t timeStamp, TextureFrame* frame,
                       bool force) noexcept {
     const TextureFrame* locked =
-        frame ? Forward(handle, &Player::LockTextureFrame, mode, timeStamp, *frame, force) : nullptr;
+        frame ? Forward(ToPlayer(handle), &Player::LockTextureFrame, mode, timeStamp, *frame, force)
+              : nullptr;
     if (!locked) return false;
     const int32_t callersReadyCounter = frame->readyCounter;
     *frame = *locked;
@@ -87,269 +65,269 @@ bool LockTextureFrame(PlayerHandle handle, FrameSelectMode mode, int64_t timeSta
 }
 
 void UnlockTextureFrame(PlayerHandle handle, const TextureFrame* frame) noexcept {
-    if (frame) Forward(handle, &Player::UnlockTextureFrame, *frame);
+    if (frame) Forward(ToPlayer(handle), &Player::UnlockTextureFrame, *frame);
 }
 
 void ReleaseTextureFrame(PlayerHandle handle, const TextureFrame* frame) noexcept {
-    if (frame) Forward(handle, &Player::ReleaseTextureFrame, *frame);
+    if (frame) Forward(ToPlayer(handle), &Player::ReleaseTextureFrame, *frame);
 }
 
 bool GetBufferedFramesState(PlayerHandle handle, BufferedFramesState* state) noexcept {
-    return state && Forward(handle, &Player::GetBufferedFramesState, *state);
+    return state && Forward(ToPlayer(handle), &Player::GetBufferedFramesState, *state);
 }
 
 void FlushFrameBuffering(PlayerHandle handle) noexcept {
-    Forward(handle, &Player::FlushFrameBuffering, false);
+    Forward(ToPlayer(handle), &Player::FlushFrameBuffering, false);
 }
 
 // The rest only forward.
 
 void Update(PlayerHandle handle) noexcept {
-    Forward(handle, &Player::Update);
+    Forward(ToPlayer(handle), &Player::Update);
 }
 
 void Play(PlayerHandle handle) noexcept {
-    Forward(handle, &Player::Play);
+    Forward(ToPlayer(handle), &Player::Play);
 }
 
 void Pause(PlayerHandle handle) noexcept {
-    Forward(handle, &Player::Pause);
+    Forward(ToPlayer(handle), &Player::Pause);
 }
 
 void SetLooping(PlayerHandle handle, bool looping) noexcept {
-    Forward(handle, &Player::SetLooping, looping);
+    Forward(ToPlayer(handle), &Player::SetLooping, looping);
 }
 
 void SetPlaybackRate(PlayerHandle handle, float rate) noexcept {
-    Forward(handle, &Player::SetPlaybackRate, rate);
+    Forward(ToPlayer(handle), &Player::SetPlaybackRate, rate);
 }
 
 float GetPlaybackRate(PlayerHandle handle) noexcept {
-    return ForwardOr(1.0f, handle, &Player::GetPlaybackRate);
+    return ForwardOr(1.0f, ToPlayer(handle), &Player::GetPlaybackRate);
 }
 
 double GetDuration(PlayerHandle handle) noexcept {
-    return Forward(handle, &Player::GetDuration);
+    return Forward(ToPlayer(handle), &Player::GetDuration);
 }
 
 int32_t GetTimeRanges(PlayerHandle handle, TimeRange* ranges, int32_t capacity, TimeRangeKind kind) noexcept {
-    return Forward(handle, &Player::GetTimeRanges, ranges, capacity, kind);
+    return Forward(ToPlayer(handle), &Player::GetTimeRanges, ranges, capacity, kind);
 }
 
 PlayerErrorCode GetLastErrorCode(PlayerHandle handle) noexcept {
-    return Forward(handle, &Player::GetLastErrorCode);
+    return Forward(ToPlayer(handle), &Player::GetLastErrorCode);
 }
 
 StereoPacking GetStereoPacking(PlayerHandle handle) noexcept {
-    return Forward(handle, &Player::GetStereoPacking);
+    return Forward(ToPlayer(handle), &Player::GetStereoPacking);
 }
 
 int32_t GetTrackCount(PlayerHandle handle, TrackType type) noexcept {
-    return Forward(handle, &Player::GetTrackCount, type);
+    return Forward(ToPlayer(handle), &Player::GetTrackCount, type);
 }
 
 bool SetActiveTrack(PlayerHandle handle, TrackType type, int32_t index) noexcept {
-    return Forward(handle, &Player::SetActiveTrack, type, index);
+    return Forward(ToPlayer(handle), &Player::SetActiveTrack, type, index);
 }
 
 bool IsChangedTracks(PlayerHandle handle, TrackType type) noexcept {
-    return Forward(handle, &Player::IsChangedTracks, type);
+    return Forward(ToPlayer(handle), &Player::IsChangedTracks, type);
 }
 
 bool IsChangedTextCue(PlayerHandle handle) noexcept {
-    return Forward(handle, &Player::IsChangedTextCue);
+    return Forward(ToPlayer(handle), &Player::IsChangedTextCue);
 }
 
 const wchar_t* GetCurrentTextCue(PlayerHandle handle) noexcept {
-    return Forward(handle, &Player::GetCurrentTextCue);
+    return Forward(ToPlayer(handle), &Player::GetCurrentTextCue);
 }
 
 void SetStereoDetectEnabled(PlayerHandle handle, bool enabled) noexcept {
-    Forward(handle, &Player::SetStereoDetectEnabled, enabled);
+    Forward(ToPlayer(handle), &Player::SetStereoDetectEnabled, enabled);
 }
 
 void SetTextTrackSupportEnabled(PlayerHandle handle, bool enabled) noexcept {
-    Forward(handle, &Player::SetTextTrackSupportEnabled, enabled);
+    Forward(ToPlayer(handle), &Player::SetTextTrackSupportEnabled, enabled);
 }
 
 void SetFacebookAudio360SupportEnabled(PlayerHandle handle, bool enabled) noexcept {
-    Forward(handle, &Player::SetFacebookAudio360SupportEnabled, enabled);
+    Forward(ToPlayer(handle), &Player::SetFacebookAudio360SupportEnabled, enabled);
 }
 
 void SetHapNotchLCEnabled(PlayerHandle handle, bool enabled) noexcept {
-    Forward(handle, &Player::SetHapNotchLCEnabled, enabled);
+    Forward(ToPlayer(handle), &Player::SetHapNotchLCEnabled, enabled);
 }
 
 void SetCustomMovParserEnabled(PlayerHandle handle, bool enabled) noexcept {
-    Forward(handle, &Player::SetCustomMovParserEnabled, enabled);
+    Forward(ToPlayer(handle), &Player::SetCustomMovParserEnabled, enabled);
 }
 
 void SetAudioDelayEnabled(PlayerHandle handle, bool enabled, bool automatic, double seconds) noexcept {
-    Forward(handle, &Player::SetAudioDelayEnabled, enabled, automatic, seconds);
+    Forward(ToPlayer(handle), &Player::SetAudioDelayEnabled, enabled, automatic, seconds);
 }
 
 void SetDecoderHints(PlayerHandle handle, int32_t decodeThreadCount, int32_t queuedFrameLimit) noexcept {
-    Forward(handle, &Player::SetDecoderHints, decodeThreadCount, queuedFrameLimit);
+    Forward(ToPlayer(handle), &Player::SetDecoderHints, decodeThreadCount, queuedFrameLimit);
 }
 
 void SetFrameBufferingEnabled(PlayerHandle handle, bool enabled, bool pauseWhenPrimed) noexcept {
-    Forward(handle, &Player::SetFrameBufferingEnabled, enabled, pauseWhenPrimed);
+    Forward(ToPlayer(handle), &Player::SetFrameBufferingEnabled, enabled, pauseWhenPrimed);
 }
 
 void EndUpdate(PlayerHandle handle) noexcept {
-    Forward(handle, &Player::EndUpdate);
+    Forward(ToPlayer(handle), &Player::EndUpdate);
 }
 
 void SetMuted(PlayerHandle handle, bool muted) noexcept {
-    Forward(handle, &Player::SetMuted, muted);
+    Forward(ToPlayer(handle), &Player::SetMuted, muted);
 }
 
 void SetVolume(PlayerHandle handle, float volume) noexcept {
-    Forward(handle, &Player::SetVolume, volume);
+    Forward(ToPlayer(handle), &Player::SetVolume, volume);
 }
 
 void SetBalance(PlayerHandle handle, float balance) noexcept {
-    Forward(handle, &Player::SetBalance, balance);
+    Forward(ToPlayer(handle), &Player::SetBalance, balance);
 }
 
 double GetCurrentTime(PlayerHandle handle) noexcept {
-    return Forward(handle, &Player::GetCurrentTime);
+    return Forward(ToPlayer(handle), &Player::GetCurrentTime);
 }
 
 void SetCurrentTime(PlayerHandle handle, double seconds, bool fast) noexcept {
-    Forward(handle, &Player::SetCurrentTime, seconds, fast);
+    Forward(ToPlayer(handle), &Player::SetCurrentTime, seconds, fast);
 }
 
 float GetBufferingProgress(PlayerHandle handle) noexcept {
-    return Forward(handle, &Player::GetBufferingProgress);
+    return Forward(ToPlayer(handle), &Player::GetBufferingProgress);
 }
 
 bool HasVideo(PlayerHandle handle) noexcept {
-    return Forward(handle, &Player::HasVideo);
+    return Forward(ToPlayer(handle), &Player::HasVideo);
 }
 
 bool HasAudio(PlayerHandle handle) noexcept {
-    return Forward(handle, &Player::HasAudio);
+    return Forward(ToPlayer(handle), &Player::HasAudio);
 }
 
 bool HasMetaData(PlayerHandle handle) noexcept {
-    return Forward(handle, &Player::HasMetaData);
+    return Forward(ToPlayer(handle), &Player::HasMetaData);
 }
 
 bool CanPlay(PlayerHandle handle) noexcept {
-    return Forward(handle, &Player::CanPlay);
+    return Forward(ToPlayer(handle), &Player::CanPlay);
 }
 
 bool IsPlaying(PlayerHandle handle) noexcept {
-    return Forward(handle, &Player::IsPlaying);
+    return Forward(ToPlayer(handle), &Player::IsPlaying);
 }
 
 bool IsSeeking(PlayerHandle handle) noexcept {
-    return Forward(handle, &Player::IsSeeking);
+    return Forward(ToPlayer(handle), &Player::IsSeeking);
 }
 
 bool IsFinished(PlayerHandle handle) noexcept {
-    return Forward(handle, &Player::IsFinished);
+    return Forward(ToPlayer(handle), &Player::IsFinished);
 }
 
 bool IsBuffering(PlayerHandle handle) noexcept {
-    return Forward(handle, &Player::IsBuffering);
+    return Forward(ToPlayer(handle), &Player::IsBuffering);
 }
 
 bool IsPlaybackStalled(PlayerHandle handle) noexcept {
-    return Forward(handle, &Player::IsPlaybackStalled);
+    return Forward(ToPlayer(handle), &Player::IsPlaybackStalled);
 }
 
 int32_t GetWidth(PlayerHandle handle) noexcept {
-    return Forward(handle, &Player::GetWidth);
+    return Forward(ToPlayer(handle), &Player::GetWidth);
 }
 
 int32_t GetHeight(PlayerHandle handle) noexcept {
-    return Forward(handle, &Player::GetHeight);
+    return Forward(ToPlayer(handle), &Player::GetHeight);
 }
 
 float GetFrameRate(PlayerHandle handle) noexcept {
-    return Forward(handle, &Player::GetFrameRate);
+    return Forward(ToPlayer(handle), &Player::GetFrameRate);
 }
 
 const char* GetPlayerDescription(PlayerHandle handle) noexcept {
-    return ForwardOr("Unknown", handle, &Player::GetPlayerDescription);
+    return ForwardOr("Unknown", ToPlayer(handle), &Player::GetPlayerDescription);
 }
 
 int32_t GetLastExtendedErrorCode(PlayerHandle handle) noexcept {
-    return Forward(handle, &Player::GetLastExtendedErrorCode);
+    return Forward(ToPlayer(handle), &Player::GetLastExtendedErrorCode);
 }
 
 void* GetTexturePointer(PlayerHandle handle) noexcept {
-    return Forward(handle, &Player::GetTexturePointer);
+    return Forward(ToPlayer(handle), &Player::GetTexturePointer);
 }
 
 int32_t GetTextureFormat(PlayerHandle handle) noexcept {
-    return ForwardOr(-1, handle, &Player::GetTextureFormat);
+    return ForwardOr(-1, ToPlayer(handle), &Player::GetTextureFormat);
 }
 
 bool IsTextureTopDown(PlayerHandle handle) noexcept {
-    return ForwardOr(true, handle, &Player::IsTextureTopDown);
+    return ForwardOr(true, ToPlayer(handle), &Player::IsTextureTopDown);
 }
 
 bool IsTextureSampleLinear(PlayerHandle handle) noexcept {
-    return ForwardOr(true, handle, &Player::IsTextureSampleLinear);
+    return ForwardOr(true, ToPlayer(handle), &Player::IsTextureSampleLinear);
 }
 
 int32_t GetTextureFrameCount(PlayerHandle handle) noexcept {
-    return Forward(handle, &Player::GetTextureFrameCount);
+    return Forward(ToPlayer(handle), &Player::GetTextureFrameCount);
 }
 
 int64_t GetTextureTimeStamp(PlayerHandle handle) noexcept {
-    return Forward(handle, &Player::GetTextureTimeStamp);
+    return Forward(ToPlayer(handle), &Player::GetTextureTimeStamp);
 }
 
 float GetTexturePixelAspectRatio(PlayerHandle handle) noexcept {
-    return ForwardOr(1.0f, handle, &Player::GetTexturePixelAspectRatio);
+    return ForwardOr(1.0f, ToPlayer(handle), &Player::GetTexturePixelAspectRatio);
 }
 
 void StartExtractFrame(PlayerHandle handle) noexcept {
-    Forward(handle, &Player::StartExtractFrame);
+    Forward(ToPlayer(handle), &Player::StartExtractFrame);
 }
 
 void WaitForExtract(PlayerHandle handle) noexcept {
-    Forward(handle, &Player::WaitForExtract);
+    Forward(ToPlayer(handle), &Player::WaitForExtract);
 }
 
 int32_t GrabAudio(PlayerHandle handle, float* buffer, int32_t sampleCount, int32_t channelCount) noexcept {
-    return Forward(handle, &Player::GrabAudio, buffer, sampleCount, channelCount);
+    return Forward(ToPlayer(handle), &Player::GrabAudio, buffer, sampleCount, channelCount);
 }
 
 int32_t GetAudioBufferedSampleCount(PlayerHandle handle) noexcept {
-    return Forward(handle, &Player::GetAudioBufferedSampleCount);
+    return Forward(ToPlayer(handle), &Player::GetAudioBufferedSampleCount);
 }
 
 int32_t GetAudioChannelCount(PlayerHandle handle) noexcept {
-    return ForwardOr(-1, handle, &Player::GetAudioChannelCount);
+    return ForwardOr(-1, ToPlayer(handle), &Player::GetAudioChannelCount);
 }
 
 int32_t GetAudioChannelMask(PlayerHandle handle) noexcept {
-    return Forward(handle, &Player::GetAudioChannelMask);
+    return Forward(ToPlayer(handle), &Player::GetAudioChannelMask);
 }
 
 void SetHeadOrientation(PlayerHandle handle, float x, float y, float z, float w) noexcept {
-    Forward(handle, &Player::SetHeadOrientation, x, y, z, w);
+    Forward(ToPlayer(handle), &Player::SetHeadOrientation, x, y, z, w);
 }
 
 void SetAudioChannelMode(PlayerHandle handle, int32_t mode) noexcept {
-    Forward(handle, &Player::SetAudioChannelMode, mode);
+    Forward(ToPlayer(handle), &Player::SetAudioChannelMode, mode);
 }
 
 void SetAudioFocusEnabled(PlayerHandle handle, bool enabled) noexcept {
-    Forward(handle, &Player::SetAudioFocusEnabled, enabled);
+    Forward(ToPlayer(handle), &Player::SetAudioFocusEnabled, enabled);
 }
 
 void SetAudioFocusProps(PlayerHandle handle, float offFocusLevel, float focusWidth) noexcept {
-    Forward(handle, &Player::SetAudioFocusProps, offFocusLevel, focusWidth);
+    Forward(ToPlayer(handle), &Player::SetAudioFocusProps, offFocusLevel, focusWidth);
 }
 
 void SetAudioFocusRotation(PlayerHandle handle, float x, float y, float z, float w) noexcept {
-    Forward(handle, &Player::SetAudioFocusRotation, x, y, z, w);
+    Forward(ToPlayer(handle), &Player::SetAudioFocusRotation, x, y, z, w);
 }
 
 }  // namespace Pelora::Exports

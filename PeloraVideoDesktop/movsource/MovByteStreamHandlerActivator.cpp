@@ -5,20 +5,11 @@
 #include <versionhelpers.h>
 
 namespace Quen::MediaSources {
-namespace {
-
-bool PinThisModule() {
-    HMODULE module = nullptr;
-    return GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_PIN | GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
-                              reinterpret_cast<LPCWSTR>(&PinThisModule), &module);
-}
-
-}  // namespace
 
 HRESULT RegisterMovByteStreamHandler() {
     if (!IsWindows8OrGreater()) return E_FAIL;
     const auto activator = Pelora::MakeCom<MovByteStreamHandlerActivator>();
-    if (!activator || !PinThisModule()) return E_FAIL;
+    if (!activator || !Pelora::PinThisModule()) return E_FAIL;
     return MFRegisterLocalByteStreamHandler(L".mov", L"video/quicktime", activator.Get());
 }
 

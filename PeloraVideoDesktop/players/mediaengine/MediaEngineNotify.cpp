@@ -8,22 +8,8 @@ HRESULT MediaEngineNotify::EventNotify(DWORD event, DWORD_PTR param1, DWORD para
         return S_OK;
     }
 
-    std::unique_lock hold(mutex_);
-    MediaEngineNotifyCallback* const callback = callback_;
-    if (!callback) return S_OK;
-    ++deliveryCount_;
-    hold.unlock();
-    Pelora::GuardQuietly([&] { callback->EventNotify(event, param1, param2); });
-    hold.lock();
-    --deliveryCount_;
-    deliveryEnded_.notify_all();
+    Pelora::GuardQuietly([&] { gate_.Run([&] { callback_.EventNotify(event, param1, param2); }); });
     return S_OK;
-}
-
-void MediaEngineNotify::Disconnect() {
-    std::unique_lock hold(mutex_);
-    callback_ = nullptr;
-    deliveryEnded_.wait(hold, [this] { return deliveryCount_ == 0; });
 }
 
 void* MediaEngineNotify::FindInterface(REFIID id) {

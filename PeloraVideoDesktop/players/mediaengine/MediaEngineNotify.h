@@ -1,11 +1,9 @@
 #pragma once
 
+#include "platform/CallbackGate.h"
 #include "platform/MediaFoundation.h"
 
 #include <mfmediaengine.h>
-
-#include <condition_variable>
-#include <mutex>
 
 namespace Quen::Win8MediaFoundationEngine {
 
@@ -22,21 +20,18 @@ protected:
 // has gone.
 class MediaEngineNotify final : public Pelora::ComObject<IMFMediaEngineNotify> {
 public:
-    explicit MediaEngineNotify(MediaEngineNotifyCallback& callback) : callback_(&callback) {}
+    explicit MediaEngineNotify(MediaEngineNotifyCallback& callback) : callback_(callback) {}
 
     STDMETHODIMP EventNotify(DWORD event, DWORD_PTR param1, DWORD param2) override;
 
     // Waits for the events that are being delivered; later ones are dropped.
-    void Disconnect();
+    void Disconnect() { gate_.Close(); }
 
 private:
     void* FindInterface(REFIID id) override;
 
-    // Not held during a delivery: the player calls the engine back from there.
-    std::mutex mutex_;
-    std::condition_variable deliveryEnded_;
-    MediaEngineNotifyCallback* callback_;
-    int deliveryCount_ = 0;
+    Pelora::CallbackGate gate_;
+    MediaEngineNotifyCallback& callback_;  // used only inside the gate
 };
 
 }  // namespace Quen::Win8MediaFoundationEngine

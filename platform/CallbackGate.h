@@ -4,7 +4,7 @@
 #include <mutex>
 #include <stop_token>
 
-namespace Pelora::WinRT {
+namespace Pelora {
 
 // Stands between the platform's threads and an object that may be closed or destroyed at any time.
 // The callbacks share the gate, so it outlives that object. Any number of them may be inside at once.
@@ -49,4 +49,4 @@ private:
     int visitorCount_ = 0;
 };
 
-}  // namespace Pelora::WinRT
+}  // namespace Pelora
