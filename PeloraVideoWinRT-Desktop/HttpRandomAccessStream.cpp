@@ -6,6 +6,15 @@
 #include <string>
 
 namespace Pelora::WinRT {
+namespace {
+
+// Empty for a weak tag too, which never satisfies If-Match.
+HString FindStrongEntityTag(IHttpResponseHeaderCollection* headers) {
+    const std::optional<HString> tag = FindHeader(headers, L"etag");
+    return tag && !tag->View().starts_with(L"W/") ? *tag : HString();
+}
+
+}  // namespace
 
 Async<OpenStreamOperation> HttpRandomAccessStream::CreateAsync(ComPtr<IHttpClient> client,
                                                                ComPtr<IUriRuntimeClass> uri) {
@@ -27,7 +36,7 @@ HRESULT HttpRandomAccessStream::get_ContentType(HSTRING* contentType) {
 }
 
 HRESULT HttpRandomAccessStream::get_Size(UINT64* size) {
-    return Return(size_.load(), size);
+    return Return(size_.value_or(0), size);
 }
 
 HRESULT HttpRandomAccessStream::get_Position(UINT64* position) {
@@ -62,11 +71,16 @@ Async<IAsyncAction> HttpRandomAccessStream::SendRequestAsync() {
 Async<ReadOperation> HttpRandomAccessStream::ReadBodyAsync(ComPtr<IBuffer> buffer, UINT32 count,
                                                            InputStreamOptions options) {
     const ComPtr<HttpRandomAccessStream> keepAlive = this;
+    // A server would refuse the range.
+    if (size_ && position_ >= *size_) {
+        Call(buffer, &IBuffer::put_Length, 0u);
+        co_return buffer;
+    }
     try {
         if (!Body()) co_await SendRequestAsync();
         auto filled = co_await Get(Body(), &IInputStream::ReadAsync, buffer, count, options);
         const UINT32 length = Get(filled, &IBuffer::get_Length);
-        const bool endedEarly = length == 0 && count > 0 && std::cmp_less(position_.load(), size_.load());
+        const bool endedEarly = length == 0 && count > 0 && size_.has_value();
         if (endedEarly) throw HResultError{HRESULT_FROM_WIN32(ERROR_HANDLE_EOF)};
         position_ += length;
         co_return filled;
@@ -114,7 +128,7 @@ void HttpRandomAccessStream::StoreDescription(IHttpResponseMessage* response) {
 
     std::lock_guard hold(mutex_);
     contentType_ = FindHeader(contentHeaders.Get(), L"content-type").value_or(contentType_);
-    if (entityTag_.IsEmpty()) entityTag_ = FindHeader(headers.Get(), L"etag").value_or(HString());
+    if (entityTag_.IsEmpty()) entityTag_ = FindStrongEntityTag(headers.Get());
     if (lastModified_.IsEmpty())
         lastModified_ = FindHeader(contentHeaders.Get(), L"last-modified").value_or(HString());
 }

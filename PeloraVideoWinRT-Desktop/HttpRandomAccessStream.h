@@ -53,7 +53,7 @@ private:
     const ComPtr<IHttpClient> client_;
     const ComPtr<IUriRuntimeClass> uri_;
     std::atomic<bool> isDescribed_ = false;
-    std::atomic<int64_t> size_ = 0;
+    std::optional<uint64_t> size_;  // settled by the first exchange, before the stream is handed out
     std::atomic<uint64_t> position_ = 0;
 
     std::mutex mutex_;  // for what follows: Close and the getters may come during a read

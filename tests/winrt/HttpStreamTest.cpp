@@ -56,6 +56,9 @@ TEST_F(WinRTHttpStream, RandomReadsGiveTheExactBytesOnBothSidesOf4GiB) {
         ASSERT_EQ(ReadAt(start + offset, count), Bytes(noise.begin() + offset, noise.begin() + end)) << round;
         ASSERT_EQ(Position(), start + end);
     }
+    for (const UINT64 beyond : {0, 1000}) {
+        EXPECT_EQ(ReadAt(start + noise.size() + beyond, 3), Bytes()) << beyond;
+    }
     EXPECT_EQ(ReadAt(0, 3), Bytes(3));
     EXPECT_EQ(Get(stream, &IRandomAccessStream::get_Size), start + noise.size());
 }
@@ -97,6 +100,18 @@ TEST_F(WinRTHttpStream, KeepsOneBodyOpenUntilASeekElsewhereOrAClose) {
     EXPECT_TRUE(Get(stream, &IRandomAccessStream::get_CanRead) &&
                 !Get(stream, &IRandomAccessStream::get_CanWrite));
     EXPECT_EQ(As<IOutputStream>(stream)->WriteAsync(nullptr, nullptr), E_NOTIMPL);
+}
+
+TEST_F(WinRTHttpStream, AFileWithAWeakTagIsValidatedByItsDateAlone) {
+    const std::string description =
+        MakeReply(200, {"Accept-Ranges: bytes", "Content-Length: 10", "ETag: W/\"v1\"",
+                        "Last-Modified: Sat, 01 Jan 2000 00:00:00 GMT"});
+    ScriptedServer server({description, description, MakeReply(206, {}, "56789")});
+    ASSERT_TRUE(OpenStream(server.Url()));
+    EXPECT_EQ(ReadAt(5, 2), Bytes({'5', '6'}));
+    const std::string request = server.Requests().back();
+    EXPECT_EQ(request.find("If-Match"), std::string::npos);
+    EXPECT_NE(request.find("If-Unmodified-Since"), std::string::npos);
 }
 
 TEST_F(WinRTHttpStream, RefusesToOpenOnAnUnfitFirstResponse) {
