@@ -27,11 +27,14 @@ private:
     CAsyncOutputPin pin_;
 };
 
-// The source of a graph that plays from memory.
-class CMemReader final : public CAsyncReader {
+// The source of a graph that plays from memory. Only the player makes one, so it has nothing to register.
+class CMemReader final : public Pelora::WithInterfaces<CAsyncReader, IAMovieSetup> {
 public:
     CMemReader(SourceBuffer bytes, Pelora::MediaType type)
-        : CAsyncReader(std::make_shared<CMemStream>(std::move(bytes)), std::move(type)) {}
+        : WithInterfaces(std::make_shared<CMemStream>(std::move(bytes)), std::move(type)) {}
+
+    STDMETHODIMP Register() override { return S_OK; }
+    STDMETHODIMP Unregister() override { return S_OK; }
 };
 
 }  // namespace Quen::DirectShow
