@@ -81,6 +81,11 @@ uint64_t AllocationCount() {
     return ledger.allocationCount;
 }
 
+int64_t LiveBlockCount() {
+    std::lock_guard hold(ledger.mutex);
+    return std::ssize(ledger.sizes);
+}
+
 int64_t LiveBytes() {
     return ledger.liveBytes;
 }

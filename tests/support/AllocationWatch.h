@@ -11,7 +11,8 @@ namespace Pelora::Testing::AllocationWatch {
 void Attach(HMODULE module);
 
 uint64_t AllocationCount();
-// Counts only what was allocated since Attach.
+// These count only what was allocated since Attach.
+int64_t LiveBlockCount();
 int64_t LiveBytes();
 
 // Makes one allocation fail, the next being number 1. Zero withdraws the request.

@@ -4,8 +4,26 @@
 
 #include <psapi.h>
 #include <tlhelp32.h>
+#include <winternl.h>
+
+#include <string>
 
 namespace Pelora::Testing {
+namespace {
+
+// Empty for a value that is no handle.
+std::wstring ReadHandleType(HANDLE handle) {
+    static const auto query =
+        FindExport<decltype(NtQueryObject)>(GetModuleHandleW(L"ntdll.dll"), "NtQueryObject");
+    struct {
+        UNICODE_STRING name;
+        char rest[512];
+    } type = {};
+    if (query(handle, ObjectTypeInformation, &type, sizeof(type), nullptr) != 0) return {};
+    return {type.name.Buffer, type.name.Length / sizeof(wchar_t)};
+}
+
+}  // namespace
 
 int CountThreads() {
     const UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
@@ -24,9 +42,9 @@ int CountHandles() {
     constexpr int kGapThatEndsTheTable = 512;
     int count = 0;
     for (uintptr_t value = 4, gap = 0; gap < kGapThatEndsTheTable; value += 4, ++gap) {
-        DWORD flags = 0;
-        if (!GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) continue;
-        ++count;
+        const std::wstring type = ReadHandleType(reinterpret_cast<HANDLE>(value));
+        if (type.empty()) continue;
+        count += type != L"Key";
         gap = 0;
     }
     return count;

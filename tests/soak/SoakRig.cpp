@@ -1,0 +1,127 @@
+#include "tests/soak/SoakRig.h"
+
+#include "platform/directshow/DirectShow.h"
+#include "tests/soak/GpuWatch.h"
+#include "tests/support/AllocationWatch.h"
+#include "tests/support/Hooks.h"
+#include "tests/support/ProcessUsage.h"
+#include "tests/support/Wait.h"
+
+namespace Pelora::Testing {
+namespace {
+
+std::atomic<int> filterGraphCount = 0;
+
+HRESULT CreateAndCountGraphs(REFCLSID classId, IUnknown* outer, DWORD context, REFIID id, void** out) {
+    if (classId == CLSID_FilterGraph) ++filterGraphCount;
+    return CoCreateInstance(classId, outer, context, id, out);
+}
+
+// Wine's filter graph leaks an event. How many is measured on a graph that no plugin has touched.
+int MeasureHandlesLeakedByGraph() {
+    int counts[2];
+    for (int& count : counts) {
+        ComPtr<IUnknown> graph;
+        CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER,
+                         IID_PPV_ARGS(graph.GetAddressOf()));
+        graph.Reset();
+        count = CountHandles();
+    }
+    return counts[1] - counts[0];
+}
+
+Usage MeasureUsage() {
+    static const int handlesLeakedByGraph = MeasureHandlesLeakedByGraph();
+    return {CountThreads(), CountHandles() - filterGraphCount * handlesLeakedByGraph,
+            GpuWatch::CountLiveObjects(), AllocationWatch::LiveBlockCount(), AllocationWatch::LiveBytes()};
+}
+
+// The watches must be in place before the plugin's first call. The reference is given up at once.
+template <class Plugin>
+void LoadWatched(std::optional<Plugin>& plugin, const wchar_t* fileName, EngineHost& host) {
+    const HMODULE module = LoadLibraryW(fileName);
+    AllocationWatch::Attach(module);
+    GpuWatch::Attach(module);
+    HookImport(module, "CoCreateInstance", CreateAndCountGraphs);
+    plugin.emplace(host);
+    FreeLibrary(module);
+}
+
+}  // namespace
+
+bool Usage::IsWithin(const Usage& level) const {
+    // A list that has once been longer keeps its room, so the bytes may stay a little higher. A leak
+    // shows in the blocks.
+    constexpr int64_t kListRoomBytes = 4096;
+    return threads <= level.threads && handles <= level.handles && gpuObjects <= level.gpuObjects &&
+           heapBlocks <= level.heapBlocks && heapBytes <= level.heapBytes + kListRoomBytes;
+}
+
+std::ostream& operator<<(std::ostream& stream, const Usage& usage) {
+    return stream << usage.threads << " threads, " << usage.handles << " handles, " << usage.gpuObjects
+                  << " GPU objects, " << usage.heapBytes << " heap bytes in " << usage.heapBlocks
+                  << " blocks";
+}
+
+SoakRig::SoakRig(const GraphicsApi& api) : host(api.createDevice()) {
+    GpuWatch::Attach(host.Device());
+    MeasureUsage();  // first, while nothing else changes the count of handles
+    LoadPlugins();
+}
+
+void SoakRig::LoadPlugins() {
+    LoadWatched(video, L"PeloraVideo.dll", host);
+    LoadWatched(streaming, L"PeloraVideoWinRT.dll", host);
+    renderLoop_ = std::jthread([this](const std::stop_token& stop) { IssueRenderEvents(stop); });
+}
+
+void SoakRig::ReloadPlugins() {
+    renderLoop_ = {};
+    streaming.reset();
+    video.reset();
+    LoadPlugins();
+}
+
+void SoakRig::IssueRenderEvents(const std::stop_token& stop) {
+    for (; !stop.stop_requested(); ++renderedFrameCount_) {
+        for (const RenderEvent event :
+             {RenderEvent::Render, RenderEvent::ExtractFrames, RenderEvent::CollectGarbage}) {
+            video->Issue(event);
+            streaming->Issue(event);
+        }
+        Sleep(1);
+    }
+}
+
+void SoakRig::AwaitRenderedFrame() {
+    PumpMessages();
+    const int64_t wanted = renderedFrameCount_ + 2;
+    ASSERT_TRUE(WaitUntil([&] { return renderedFrameCount_ >= wanted; })) << "the render thread is stuck";
+}
+
+Usage SoakRig::MeasureRestingUsage() {
+    constexpr int kQuietFrames = 20;
+    Usage usage = MeasureUsage();
+    for (int quietFrames = 0; quietFrames < kQuietFrames; ++quietFrames) {
+        AwaitRenderedFrame();
+        const Usage previous = std::exchange(usage, MeasureUsage());
+        if (!usage.IsWithin(previous) || !previous.IsWithin(usage)) quietFrames = 0;
+    }
+    return usage;
+}
+
+testing::AssertionResult SoakRig::ComesBackTo(const Usage& level) {
+    Usage usage = {};
+    const bool isBack = WaitUntil([&] {
+        AwaitRenderedFrame();
+        return (usage = MeasureUsage()).IsWithin(level);
+    });
+    return testing::AssertionResult(isBack) << "before: " << level << "; after: " << usage;
+}
+
+int ReadSetting(const char* name, int usual) {
+    const char* value = std::getenv(name);
+    return value ? std::atoi(value) : usual;
+}
+
+}  // namespace Pelora::Testing
