@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 namespace Pelora {
 
 // A static whose destructor never runs. At process exit other threads are already gone, perhaps
@@ -12,7 +14,7 @@ public:
     ~Immortal() {}
 
     Object& operator*() { return object_; }
-    Object* operator->() { return &object_; }
+    Object* operator->() { return std::addressof(object_); }
 
 private:
     union {

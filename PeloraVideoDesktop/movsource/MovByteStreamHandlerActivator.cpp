@@ -1,6 +1,7 @@
 #include "PeloraVideoDesktop/movsource/MovByteStreamHandlerActivator.h"
 
 #include "PeloraVideoDesktop/movsource/MovByteStreamHandler.h"
+#include "platform/Immortal.h"
 
 #include <versionhelpers.h>
 
@@ -8,9 +9,11 @@ namespace Quen::MediaSources {
 
 HRESULT RegisterMovByteStreamHandler() {
     if (!IsWindows8OrGreater()) return E_FAIL;
-    const auto activator = Pelora::MakeCom<MovByteStreamHandlerActivator>();
-    if (!activator || !Pelora::PinThisModule()) return E_FAIL;
-    return MFRegisterLocalByteStreamHandler(L".mov", L"video/quicktime", activator.Get());
+    // No registration is ever withdrawn, so every Init shares one activator.
+    static Pelora::Immortal<ComPtr<MovByteStreamHandlerActivator>> activator;
+    if (!*activator) *activator = Pelora::MakeCom<MovByteStreamHandlerActivator>();
+    if (!*activator || !Pelora::PinThisModule()) return E_FAIL;
+    return MFRegisterLocalByteStreamHandler(L".mov", L"video/quicktime", activator->Get());
 }
 
 HRESULT MovByteStreamHandlerActivator::ActivateObject(REFIID id, void** out) {

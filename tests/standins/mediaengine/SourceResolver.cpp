@@ -111,6 +111,9 @@ ComPtr<IMFMediaSource> ResolveWithLocalHandlers(const std::wstring& url, IProper
 
 ComPtr<IMFMediaSource> ResolveWithSystemHandlers(const std::wstring& url) {
     if (IsDamagedFile(url)) throw HResultError{MF_E_UNSUPPORTED_BYTESTREAM_TYPE};
+    // Wine's resolver blocks work-queue threads on further work items, and starves when run side by side.
+    static std::mutex oneAtATime;
+    std::lock_guard hold(oneAtATime);
     ComPtr<IMFSourceResolver> resolver;
     ThrowIfFailed(MFCreateSourceResolver(&resolver));
     MF_OBJECT_TYPE type = MF_OBJECT_INVALID;
