@@ -1,5 +1,6 @@
 #include "tests/soak/GpuWatch.h"
 
+#include "tests/soak/SoakRig.h"
 #include "tests/standins/sharing/SharedTextures.h"
 #include "tests/support/Hooks.h"
 
@@ -16,21 +17,13 @@ auto& devices = *new std::vector<ComPtr<IUnknown>>;  // never destroyed: Direct3
 std::atomic<int64_t> untilFailure = 0;
 decltype(D3D11CreateDevice)* realCreateDevice = nullptr;
 
-// The host and the stand-ins use the same devices, and must not be the ones to fail.
-bool IsInPlugin(void* code) {
-    HMODULE module = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       static_cast<LPCWSTR>(code), &module);
-    return module && (module == GetModuleHandleW(L"PeloraVideo.dll") ||
-                      module == GetModuleHandleW(L"PeloraVideoWinRT.dll"));
-}
-
 template <auto method>
 struct FailingMethod;
 
 template <class Device, class... Parameters, HRESULT (Device::*method)(Parameters...)>
 struct FailingMethod<method> {
     static HRESULT Call(Device* device, Parameters... arguments) {
+        // The host and the stand-ins use the same devices, and must not be the ones to fail.
         if (untilFailure > 0 && IsInPlugin(__builtin_return_address(0)) && --untilFailure == 0)
             return E_OUTOFMEMORY;
         return real(device, arguments...);

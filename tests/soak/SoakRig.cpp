@@ -1,39 +1,18 @@
 #include "tests/soak/SoakRig.h"
 
-#include "platform/directshow/DirectShow.h"
 #include "tests/soak/GpuWatch.h"
+#include "tests/soak/GraphWatch.h"
 #include "tests/support/AllocationWatch.h"
-#include "tests/support/Hooks.h"
 #include "tests/support/ProcessUsage.h"
 #include "tests/support/Wait.h"
 
 namespace Pelora::Testing {
 namespace {
 
-std::atomic<int> filterGraphCount = 0;
-
-HRESULT CreateAndCountGraphs(REFCLSID classId, IUnknown* outer, DWORD context, REFIID id, void** out) {
-    if (classId == CLSID_FilterGraph) ++filterGraphCount;
-    return CoCreateInstance(classId, outer, context, id, out);
-}
-
-// Wine's filter graph leaks an event. How many is measured on a graph that no plugin has touched.
-int MeasureHandlesLeakedByGraph() {
-    int counts[2];
-    for (int& count : counts) {
-        ComPtr<IUnknown> graph;
-        CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER,
-                         IID_PPV_ARGS(graph.GetAddressOf()));
-        graph.Reset();
-        count = CountHandles();
-    }
-    return counts[1] - counts[0];
-}
-
 Usage MeasureUsage() {
-    static const int handlesLeakedByGraph = MeasureHandlesLeakedByGraph();
-    return {CountThreads(), CountHandles() - filterGraphCount * handlesLeakedByGraph,
-            GpuWatch::CountLiveObjects(), AllocationWatch::LiveBlockCount(), AllocationWatch::LiveBytes()};
+    const int leakedHandles = GraphWatch::CountLeakedHandles();
+    return {CountThreads(), CountHandles() - leakedHandles, GpuWatch::CountLiveObjects(),
+            AllocationWatch::LiveBlockCount(), AllocationWatch::LiveBytes()};
 }
 
 // The watches must be in place before the plugin's first call. The reference is given up at once.
@@ -42,7 +21,7 @@ void LoadWatched(std::optional<Plugin>& plugin, const wchar_t* fileName, EngineH
     const HMODULE module = LoadLibraryW(fileName);
     AllocationWatch::Attach(module);
     GpuWatch::Attach(module);
-    HookImport(module, "CoCreateInstance", CreateAndCountGraphs);
+    GraphWatch::Attach(module);
     plugin.emplace(host);
     FreeLibrary(module);
 }
@@ -117,6 +96,14 @@ testing::AssertionResult SoakRig::ComesBackTo(const Usage& level) {
         return (usage = MeasureUsage()).IsWithin(level);
     });
     return testing::AssertionResult(isBack) << "before: " << level << "; after: " << usage;
+}
+
+bool IsInPlugin(const void* address) {
+    HMODULE module = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       static_cast<LPCWSTR>(address), &module);
+    return module && (module == GetModuleHandleW(L"PeloraVideo.dll") ||
+                      module == GetModuleHandleW(L"PeloraVideoWinRT.dll"));
 }
 
 int ReadSetting(const char* name, int usual) {

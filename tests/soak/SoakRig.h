@@ -56,6 +56,8 @@ private:
     std::jthread renderLoop_;
 };
 
+bool IsInPlugin(const void* address);
+
 // From the environment, for runs longer or other than the usual one.
 int ReadSetting(const char* name, int usual);
 

@@ -24,6 +24,7 @@ struct Ledger {
     std::atomic<uint64_t> allocationCount = 0;
     std::atomic<int64_t> liveBytes = 0;
     std::atomic<int64_t> untilFailure = 0;
+    std::atomic<DWORD> reprievedThread = 0;
 };
 
 Ledger& ledger = *new Ledger;  // never destroyed: the hooks run until the process ends
@@ -43,7 +44,8 @@ const auto realAlignedFree = Real<void(void*)>("_aligned_free");
 template <class Allocate>
 void* Record(size_t size, Allocate allocate) {
     ++ledger.allocationCount;
-    if (ledger.untilFailure > 0 && --ledger.untilFailure == 0) return nullptr;
+    const bool mayFail = ledger.untilFailure > 0 && ledger.reprievedThread != GetCurrentThreadId();
+    if (mayFail && --ledger.untilFailure == 0) return nullptr;
     void* block = allocate();
     std::lock_guard hold(ledger.mutex);
     if (block && ledger.sizes.emplace(block, size).second) ledger.liveBytes += static_cast<int64_t>(size);
@@ -96,6 +98,14 @@ void FailAllocation(int64_t number) {
 
 bool IsFailurePending() {
     return ledger.untilFailure > 0;
+}
+
+Reprieve::Reprieve() {
+    ledger.reprievedThread = GetCurrentThreadId();
+}
+
+Reprieve::~Reprieve() {
+    ledger.reprievedThread = 0;
 }
 
 }  // namespace Pelora::Testing::AllocationWatch

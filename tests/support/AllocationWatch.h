@@ -19,4 +19,10 @@ int64_t LiveBytes();
 void FailAllocation(int64_t number);
 bool IsFailurePending();
 
+// One at a time. While it exists, its thread's allocations neither fail nor bring the failure nearer.
+struct Reprieve {
+    Reprieve();
+    ~Reprieve();
+};
+
 }  // namespace Pelora::Testing::AllocationWatch
