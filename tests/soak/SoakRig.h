@@ -13,7 +13,8 @@ struct GraphicsApi {
     std::unique_ptr<EngineDevice> (*createDevice)();
 };
 
-inline const GraphicsApi kGraphicsApis[] = {{"Direct3D11", CreateEngineDevice11}};
+inline const GraphicsApi kGraphicsApis[] = {{"Direct3D11", CreateEngineDevice11},
+                                            {"Direct3D12", CreateEngineDevice12}};
 
 // What the process holds. The heap is that of the plugins' own code.
 struct Usage {
