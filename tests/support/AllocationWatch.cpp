@@ -25,6 +25,8 @@ struct Ledger {
     std::atomic<int64_t> liveBytes = 0;
     std::atomic<int64_t> untilFailure = 0;
     std::atomic<DWORD> reprievedThread = 0;
+    // From a failure to its next release. Its first exception gives a thread state that it keeps for life.
+    std::atomic<DWORD> throwingThread = 0;
 };
 
 Ledger& ledger = *new Ledger;  // never destroyed: the hooks run until the process ends
@@ -45,14 +47,19 @@ template <class Allocate>
 void* Record(size_t size, Allocate allocate) {
     ++ledger.allocationCount;
     const bool mayFail = ledger.untilFailure > 0 && ledger.reprievedThread != GetCurrentThreadId();
-    if (mayFail && --ledger.untilFailure == 0) return nullptr;
+    if (mayFail && --ledger.untilFailure == 0) {
+        ledger.throwingThread = GetCurrentThreadId();
+        return nullptr;
+    }
     void* block = allocate();
+    if (ledger.throwingThread == GetCurrentThreadId()) return block;
     std::lock_guard hold(ledger.mutex);
     if (block && ledger.sizes.emplace(block, size).second) ledger.liveBytes += static_cast<int64_t>(size);
     return block;
 }
 
 void* Forget(void* block) {
+    if (ledger.throwingThread == GetCurrentThreadId()) ledger.throwingThread = 0;
     std::lock_guard hold(ledger.mutex);
     if (const auto entry = ledger.sizes.extract(block))
         ledger.liveBytes -= static_cast<int64_t>(entry.mapped());
