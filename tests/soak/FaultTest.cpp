@@ -26,7 +26,8 @@ protected:
                                                       : StartPlaying(rig, road, road.makeClip()));
         }
         if (stage < Stage::Playing) return players;
-        for (const auto& player : players) EXPECT_TRUE(AwaitPicture(rig, *player));
+        for (size_t index = 0; index < players.size(); ++index)
+            EXPECT_TRUE(AwaitPicture(rig, *players[index])) << ListRoads()[index].name;
         for (const auto& player : players) {
             if (stage == Stage::Seeking) player->Seek(1.5);
             if (stage == Stage::Paused) player->Pause();

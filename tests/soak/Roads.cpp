@@ -35,7 +35,11 @@ public:
         plugin_.SetLooping(handle_, true);
     }
 
-    void Play() override { plugin_.Play(handle_); }
+    void Play() override {
+        plugin_.SetLooping(handle_, true);
+        plugin_.Play(handle_);
+    }
+
     void Pause() override { plugin_.Pause(handle_); }
     void Seek(double seconds) override { plugin_.SetCurrentTime(handle_, seconds, false); }
 
@@ -80,7 +84,11 @@ public:
         plugin_.OpenMedia(handle_, (L"file:///" + ToWindowsPath(path)).c_str(), nullptr, 0, false, false);
     }
 
-    void Play() override { plugin_.Play(handle_); }
+    void Play() override {
+        plugin_.SetLooping(handle_, true);
+        plugin_.Play(handle_);
+    }
+
     void Pause() override { plugin_.Pause(handle_); }
     void Seek(double seconds) override { plugin_.Seek(handle_, &seconds); }
 
@@ -116,8 +124,11 @@ std::string MakeHap() {
 }
 
 std::string MakeUncompressed() {
-    return GenerateNumberedClip(
-        {.name = "clip.avi", .width = 64, .height = 48, .videoOptions = "-c:v rawvideo -pix_fmt bgra"});
+    return GenerateNumberedClip({.name = "clip.avi",
+                                 .width = 64,
+                                 .height = 48,
+                                 .videoOptions = "-c:v rawvideo -pix_fmt bgra",
+                                 .audioOptions = "-c:a pcm_s16le"});
 }
 
 std::string MakeNotchLC() {

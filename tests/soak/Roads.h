@@ -10,6 +10,7 @@ public:
     virtual ~AnyPlayer() = default;
 
     virtual void Open(const std::string& path) = 0;
+    // In a loop, so that frames keep coming however slow the render thread is.
     virtual void Play() = 0;
     virtual void Pause() = 0;
     virtual void Seek(double seconds) = 0;

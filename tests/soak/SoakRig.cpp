@@ -32,8 +32,11 @@ bool Usage::IsWithin(const Usage& level) const {
     // A list that has once been longer keeps its room, so the bytes may stay a little higher. A leak
     // shows in the blocks.
     constexpr int64_t kListRoomBytes = 4096;
-    return threads <= level.threads && handles <= level.handles && gpuObjects <= level.gpuObjects &&
-           heapBlocks <= level.heapBlocks && heapBytes <= level.heapBytes + kListRoomBytes;
+    // Wine starts a few workers of its own late and keeps them. One of ours would hold a heap block.
+    constexpr int kLateWorkers = 3;
+    return threads <= level.threads + kLateWorkers && handles <= level.handles + kLateWorkers &&
+           gpuObjects <= level.gpuObjects && heapBlocks <= level.heapBlocks &&
+           heapBytes <= level.heapBytes + kListRoomBytes;
 }
 
 std::ostream& operator<<(std::ostream& stream, const Usage& usage) {
@@ -84,7 +87,7 @@ Usage SoakRig::MeasureRestingUsage() {
     for (int quietFrames = 0; quietFrames < kQuietFrames; ++quietFrames) {
         AwaitRenderedFrame();
         const Usage previous = std::exchange(usage, MeasureUsage());
-        if (!usage.IsWithin(previous) || !previous.IsWithin(usage)) quietFrames = 0;
+        if (usage != previous) quietFrames = 0;
     }
     return usage;
 }

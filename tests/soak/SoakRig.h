@@ -18,6 +18,7 @@ inline const GraphicsApi kGraphicsApis[] = {{"Direct3D11", CreateEngineDevice11}
 
 // What the process holds. The heap is that of the plugins' own code.
 struct Usage {
+    bool operator==(const Usage&) const = default;
     bool IsWithin(const Usage& level) const;
 
     int threads;
