@@ -53,6 +53,40 @@ TEST(Exports, NullPlayerGivesTheDefaultsAndLeavesRecordsAlone) {
     EXPECT_EQ(asset.width, 7);
 }
 
+TEST(Exports, NullRecordsOfARealPlayerAreNotWrittenThrough) {
+    EngineHost host;
+    const VideoPlugin plugin(host);
+    for (const PlayerKind kind : {PlayerKind::Hardware, PlayerKind::Software, PlayerKind::DirectShow}) {
+        const PlayerHandle player = plugin.Create({.kind = kind});
+        ASSERT_NE(player, nullptr);
+        plugin.GetPlayerState(player, nullptr);
+        plugin.GetAssetInfo(player, nullptr);
+        plugin.UnlockTextureFrame(player, nullptr);
+        plugin.ReleaseTextureFrame(player, nullptr);
+        EXPECT_FALSE(plugin.LockTextureFrame(player, FrameSelectMode::Oldest, 0, nullptr, true));
+        EXPECT_FALSE(plugin.GetBufferedFramesState(player, nullptr));
+        EXPECT_FALSE(plugin.GetDecoderPerformance(player, nullptr, nullptr, nullptr));
+        EXPECT_EQ(plugin.GrabAudio(player, nullptr, 64, 2), 0);
+        EXPECT_EQ(plugin.EndOpenSource(player, nullptr), nullptr);
+    }
+}
+
+TEST(LifeCycle, PlayersCanBeMadeOnlyBetweenInitAndDeinit) {
+    EngineHost host;
+    const VideoPlugin plugin(host, {.callsInit = false});
+    EXPECT_EQ(plugin.Create({}), nullptr);
+    EXPECT_EQ(plugin.StartOpenSourceFromBuffer(nullptr, VideoApi::DirectShow, 16), nullptr);
+
+    ASSERT_TRUE(plugin.Init(false) && plugin.Init(false));
+    EXPECT_EQ(plugin.StartOpenSourceFromBuffer(nullptr, VideoApi::MediaEngine, 16), nullptr);
+    const PlayerHandle player = plugin.StartOpenSourceFromBuffer(nullptr, VideoApi::DirectShow, 16);
+    EXPECT_STREQ(plugin.GetPlayerDescription(player), "DirectShow");
+
+    plugin.Deinit();             // once is enough, however often Init was called
+    plugin.CloseSource(player);  // no longer listed, so ignored
+    EXPECT_EQ(plugin.Create({}), nullptr);
+}
+
 TEST(LifeCycle, DeviceShutdownUnloadsOnce) {
     for (const bool hasDirect3D : {true, false}) {
         EngineHost host(hasDirect3D ? CreateEngineDevice11() : nullptr);
