@@ -69,6 +69,7 @@ HRESULT BaseRenderer::Run(REFERENCE_TIME startHns) {
     RETURN_IF_FAILED(BaseFilter::Run(startHns));
     ComPtr<IReferenceClock> clock;
     GetSyncSource(&clock);
+    statistics_.Reset();
     schedule_.Run(clock, startHns);
     ReportCompletion();
     return S_OK;
@@ -102,7 +103,12 @@ HRESULT BaseRenderer::Receive(IMediaSample* sample) {
 
     lastStopHns_ = times.stopHns;
     if (times.startHns) InputPin().ReportQuality({Famine, kUnchangedProportion, *lateHns, *times.startHns});
-    return IsWorthDropping(*lateHns, times.durationHns) ? S_OK : RenderAndMeasure(sample);
+    if (IsWorthDropping(*lateHns, times.durationHns)) {
+        statistics_.NoteDropped();
+        return S_OK;
+    }
+    statistics_.NoteDrawn(times.startHns, *lateHns);
+    return RenderAndMeasure(sample);
 }
 
 // Dropping catches up only when rendering is what takes the time: it is costly, and this sample came
@@ -146,6 +152,12 @@ void BaseRenderer::WaitForStreamingThread() {
 void BaseRenderer::ReportCompletion() {
     if (!schedule_.TakeCompletion()) return;
     NotifyEvent(EC_COMPLETE, S_OK, reinterpret_cast<LONG_PTR>(static_cast<IBaseFilter*>(this)));
+}
+
+HRESULT BaseRenderer::Report(int Summary::* figure, int* out) const {
+    if (!out) return E_POINTER;
+    *out = statistics_.Summarise().*figure;
+    return S_OK;
 }
 
 }  // namespace Pelora

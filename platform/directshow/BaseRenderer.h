@@ -2,7 +2,9 @@
 
 #include "platform/directshow/BaseFilter.h"
 #include "platform/directshow/RenderSchedule.h"
+#include "platform/directshow/RenderStatistics.h"
 #include "platform/directshow/RendererInputPin.h"
+#include "platform/directshow/WithInterfaces.h"
 
 #include <chrono>
 
@@ -10,7 +12,7 @@ namespace Pelora {
 
 // A video renderer with one input pin. It cues a sample while paused, renders each at its time, drops
 // what it cannot keep up with, reports the end of the stream and passes seeking upstream.
-class BaseRenderer : public BaseFilter {
+class BaseRenderer : public WithInterfaces<BaseFilter, IQualProp> {
 public:
     STDMETHODIMP QueryInterface(REFIID id, void** out) override;
 
@@ -19,11 +21,25 @@ public:
     STDMETHODIMP Run(REFERENCE_TIME startHns) override;
     STDMETHODIMP GetState(DWORD milliseconds, FILTER_STATE* state) override;
 
+    // Since the last Run.
+    STDMETHODIMP get_FramesDroppedInRenderer(int* out) override {
+        return Report(&Summary::framesDropped, out);
+    }
+    STDMETHODIMP get_FramesDrawn(int* out) override { return Report(&Summary::framesDrawn, out); }
+    STDMETHODIMP get_AvgFrameRate(int* out) override {
+        return Report(&Summary::framesPerHundredSeconds, out);
+    }
+    STDMETHODIMP get_Jitter(int* out) override { return Report(&Summary::jitterMilliseconds, out); }
+    STDMETHODIMP get_AvgSyncOffset(int* out) override { return Report(&Summary::meanLateMilliseconds, out); }
+    STDMETHODIMP get_DevSyncOffset(int* out) override {
+        return Report(&Summary::lateDeviationMilliseconds, out);
+    }
+
     int GetPinCount() override { return 1; }
     BasePin* GetPin(int index) override { return index == 0 ? &InputPin() : nullptr; }
 
 protected:
-    using BaseFilter::BaseFilter;
+    using WithInterfaces::WithInterfaces;
 
     virtual RendererInputPin& InputPin() = 0;
 
@@ -42,6 +58,7 @@ protected:
 private:
     friend class RendererInputPin;
     using Clock = std::chrono::steady_clock;
+    using Summary = RenderStatistics::Summary;
 
     HRESULT Receive(IMediaSample* sample);
     HRESULT EndOfStream();
@@ -53,8 +70,10 @@ private:
     HRESULT RenderAndMeasure(IMediaSample* sample);
     void WaitForStreamingThread();
     void ReportCompletion();
+    HRESULT Report(int Summary::* figure, int* out) const;
 
     RenderSchedule schedule_;
+    RenderStatistics statistics_;
     ComPtr<IUnknown> seekingPassThrough_;  // aggregated; made on first use, under the filter lock
 
     // Held while the streaming thread is inside; comes after the filter lock. Guards what follows.

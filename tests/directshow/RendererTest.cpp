@@ -137,6 +137,26 @@ TEST_F(RendererTest, RendersAndCompletesByTheClock) {
     EXPECT_EQ(PushAside(0).get(), VFW_E_SAMPLE_REJECTED_EOS);
 }
 
+TEST_F(RendererTest, KeepsStatisticsOfItsTiming) {
+    constexpr int64_t kMillisecondHns = 10'000;
+    renderer_->Run(kStartHns);
+    for (const auto& [due, late] : {std::pair(0, 0), {40, 6}, {80, 0}}) {
+        clock_->streamTimeHns = (due + late) * kMillisecondHns;
+        ASSERT_EQ(PushAside(due * kMillisecondHns).get(), S_OK);
+    }
+    const auto quality = QueryAs<IQualProp>(renderer_->AsUnknown());
+    ASSERT_TRUE(quality);
+    const std::pair<HRESULT (IQualProp::*)(int*), int> figures[] = {
+        {&IQualProp::get_FramesDrawn, 3},     {&IQualProp::get_FramesDroppedInRenderer, 0},
+        {&IQualProp::get_AvgFrameRate, 2500}, {&IQualProp::get_Jitter, 8},
+        {&IQualProp::get_AvgSyncOffset, 2},   {&IQualProp::get_DevSyncOffset, 3}};
+    for (const auto& [getter, expected] : figures) {
+        int figure = -1;
+        EXPECT_EQ((quality.Get()->*getter)(&figure), S_OK);
+        EXPECT_EQ(figure, expected);
+    }
+}
+
 TEST_F(RendererTest, AStreamThatEndsDuringAPauseCompletesWhenItRuns) {
     renderer_->Pause();
     source_->Output().DeliverEndOfStream();
