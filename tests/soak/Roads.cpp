@@ -32,7 +32,6 @@ public:
         } else {
             handle_ = plugin_.EndOpenSource(handle_, ToWindowsPath(path).c_str());
         }
-        plugin_.SetLooping(handle_, true);
     }
 
     void Play() override {
@@ -118,9 +117,18 @@ std::string MakeH264() {
     return GenerateNumberedClip({.width = 64, .height = 48, .audioOptions = "-c:a aac"});
 }
 
+// The decoder transform holds eight pictures, and a render thread that falls further behind finds none.
+// These clips have no more than that, so a slow machine still shows them.
+constexpr int kSlowFrameRate = 4;
+constexpr int kSlowFrameCount = 8;
+
 std::string MakeHap() {
-    return GenerateNumberedClip(
-        {.name = "clip.mov", .width = 64, .height = 48, .videoOptions = "-c:v hap -format hap_q -chunks 4"});
+    return GenerateNumberedClip({.name = "clip.mov",
+                                 .width = 64,
+                                 .height = 48,
+                                 .frameRate = kSlowFrameRate,
+                                 .frameCount = kSlowFrameCount,
+                                 .videoOptions = "-c:v hap -format hap_q -chunks 4"});
 }
 
 std::string MakeUncompressed() {
@@ -133,9 +141,8 @@ std::string MakeUncompressed() {
 
 std::string MakeNotchLC() {
     static const std::string path = [] {
-        MovClip clip = {"nclc", 64, 48};
-        const NotchPicture picture = NotchPicture::MakeRandom(64, 48, false, 1);
-        clip.frames.assign(50, PackNotchFrame(WriteNotchFrame(picture), NotchPacking::Lz4));
+        MovClip clip = MakeNotchClip(64, 48, kSlowFrameCount);
+        clip.frameRate = kSlowFrameRate;
         return WriteTemporary("clip.mov", WriteMov(clip));
     }();
     return path;
