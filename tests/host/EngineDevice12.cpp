@@ -104,7 +104,9 @@ public:
     Texels ReadTexture(void* texturePointer, int mipLevel) override {
         const auto texture = QueryAs<ID3D12Resource>(static_cast<IUnknown*>(texturePointer));
         if (!texture) throw std::runtime_error("the engine was not handed a Direct3D 12 resource");
-        return LevelCopy(texture.Get(), mipLevel).Read();
+        Texels texels;
+        SharedTextures::WithoutHandOvers([&] { texels = LevelCopy(texture.Get(), mipLevel).Read(); });
+        return texels;
     }
 
 private:

@@ -241,6 +241,11 @@ void ExpectReadable(ID3D11Texture2D* texture) {
     EXPECT_EQ(found->second.share->mutexOwner, texture) << "a texture was read without its keyed mutex";
 }
 
+void WithoutHandOvers(const std::function<void()>& work) {
+    const WineGraphicsLock hold;
+    work();
+}
+
 int CountLive() {
     const WineGraphicsLock hold;
     DropAbandonedSides();

@@ -19,6 +19,12 @@ void Install(ID3D11Device* anyDevice);
 // Fails the test when the texture is guarded by a keyed mutex that its device does not hold.
 void ExpectReadable(ID3D11Texture2D* texture);
 
+// Runs the work with every hand-over held back. The engine reads a picture that is handed over by a
+// flush alone while the other device may be writing the next one into it. On Windows that tears a
+// frame at worst; here the copy that stands in for the other device's writing would meet the engine's
+// read on the Direct3D 12 checker and be taken for a fault of the plugin's.
+void WithoutHandOvers(const std::function<void()>& work);
+
 // How many shared textures somebody still holds, over all devices.
 int CountLive();
 
