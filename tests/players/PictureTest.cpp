@@ -25,7 +25,10 @@ protected:
                                            << " differs by " << difference << " from frame " << number;
     }
 
-    void ExpectSizeChange(FrameSize video, FrameSize texture, bool mipmaps = false) {
+    // Without a private device the hardware player skips the frame that the engine shows at the change
+    // by itself; otherwise the transfer of that frame is made to fail.
+    void ExpectSizeChange(FrameSize video, FrameSize texture, bool mipmaps = false,
+                          bool skipsFirstFrame = false) {
         SCOPED_TRACE(video.width);
         const std::string second = GenerateNumberedClip({.width = static_cast<int>(video.width),
                                                          .height = static_cast<int>(video.height),
@@ -38,7 +41,8 @@ protected:
         const Image old = player.Picture();
 
         // The first frame of the new size is lost, so what shows can only have been carried over.
-        player.Engine().Change([](EngineConditions& engine) { engine.transferResult = E_FAIL; });
+        if (!skipsFirstFrame)
+            player.Engine().Change([](EngineConditions& engine) { engine.transferResult = E_FAIL; });
         player.Step();
         player.RunFrame();
         const Image carried = player.Picture();
@@ -143,7 +147,7 @@ TEST_P(PictureTest, PlaysWithoutAPrivateDevice) {
         +[](ULONG version, DWORD flags) { return SUCCEEDED(startUp(version, flags)) ? S_FALSE : E_FAIL; });
     plugin.Deinit();
     plugin.Init(false);
-    ExpectSizeChange({320, 192}, {320, 192});
+    ExpectSizeChange({320, 192}, {320, 192}, false, IsHardware());
     EXPECT_EQ(SharedTextures::CountLive(), 0);
 }
 

@@ -89,7 +89,10 @@ void MediaEnginePlayer::RenderOnPrivateDevice() {
 void MediaEnginePlayer::RenderOnUnityDevice(Renderer& renderer) {
     ApplyPendingVideoSize();
     if (!currentTexture_ && !CreateCurrentTexture(renderer, false)) return;
-    if (previousTexture_ && !hapSink_) CarryPictureOver(renderer, *currentTexture_, *previousTexture_);
+    if (previousTexture_ && !hapSink_) {
+        CarryPictureOver(renderer, *currentTexture_, *previousTexture_);
+        SkipCurrentFrame();
+    }
     previousTexture_.reset();
     if (const std::optional<int64_t> timeHns = PollNewFrame()) TransferToCurrentTexture(renderer, *timeHns);
 }

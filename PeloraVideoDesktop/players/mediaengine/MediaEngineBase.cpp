@@ -104,7 +104,11 @@ void MediaEngineBase::OnFormatChange() {
         return static_cast<float>(size.width) / static_cast<float>(size.height);
     };
     const bool isLarger = native.width > current.width && native.height > current.height;
-    pendingSize_ = isLarger || shape(native) != shape(current) ? native : current;
+    if (native == current) {
+        pendingSize_ = current;  // back where the textures are: a change still pending is void
+    } else if (isLarger || shape(native) != shape(current)) {
+        pendingSize_ = native;
+    }
 }
 
 VideoSize MediaEngineBase::GetNativeVideoSize() {
@@ -199,6 +203,12 @@ std::optional<int64_t> MediaEngineBase::PollNewFrame() {
     if (!engine_ || engine_->OnVideoStreamTick(&timeHns) != S_OK || timeHns == presentationTimeHns_)
         return std::nullopt;
     return timeHns;
+}
+
+void MediaEngineBase::SkipCurrentFrame() {
+    LONGLONG timeHns = 0;
+    const bool hasFrame = engine_ && engine_->OnVideoStreamTick(&timeHns) == S_OK;
+    presentationTimeHns_ = hasFrame ? timeHns : 0;
 }
 
 bool MediaEngineBase::TransferFrame(IUnknown* target, VideoSize targetSize, int64_t timeHns) {

@@ -119,6 +119,9 @@ protected:
 
     // The time of the frame that the engine shows, when it is not the one transferred last.
     std::optional<int64_t> PollNewFrame();
+    // Makes the frame that the engine shows count as transferred, so that a picture carried over
+    // from the old size stays until the engine has a newer one.
+    void SkipCurrentFrame();
     // Into a Direct3D 11 texture or a WIC bitmap; the frame's time becomes the presentation time.
     bool TransferFrame(IUnknown* target, VideoSize targetSize, int64_t timeHns);
     // Makes a size that the engine has announced the current one. True when that was a change.
