@@ -40,7 +40,8 @@ protected:
         player.Step(5);
         const Image old = player.Picture();
 
-        // The first frame of the new size is lost, so what shows can only have been carried over.
+        // The first frame of the new size is never transferred, so what shows can only have been carried
+        // over.
         if (!skipsFirstFrame)
             player.Engine().Change([](EngineConditions& engine) { engine.transferResult = E_FAIL; });
         player.Step();

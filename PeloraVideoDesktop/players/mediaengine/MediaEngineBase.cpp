@@ -197,18 +197,20 @@ void MediaEngineBase::RecoverFromLiveStall() {
     engine_->Load();
 }
 
-std::optional<int64_t> MediaEngineBase::PollNewFrame() {
+std::optional<int64_t> MediaEngineBase::ReadFrameTime() {
     LONGLONG timeHns = 0;
     // S_FALSE is "no new frame", and leaves the time meaningless.
-    if (!engine_ || engine_->OnVideoStreamTick(&timeHns) != S_OK || timeHns == presentationTimeHns_)
-        return std::nullopt;
+    if (!engine_ || engine_->OnVideoStreamTick(&timeHns) != S_OK) return std::nullopt;
     return timeHns;
 }
 
+std::optional<int64_t> MediaEngineBase::PollNewFrame() {
+    const std::optional<int64_t> timeHns = ReadFrameTime();
+    return timeHns != presentationTimeHns_ ? timeHns : std::nullopt;
+}
+
 void MediaEngineBase::SkipCurrentFrame() {
-    LONGLONG timeHns = 0;
-    const bool hasFrame = engine_ && engine_->OnVideoStreamTick(&timeHns) == S_OK;
-    presentationTimeHns_ = hasFrame ? timeHns : 0;
+    presentationTimeHns_ = ReadFrameTime().value_or(0);
 }
 
 bool MediaEngineBase::TransferFrame(IUnknown* target, VideoSize targetSize, int64_t timeHns) {

@@ -195,6 +195,8 @@ private:
     void OnError();
     void OnFormatChange();
     VideoSize GetNativeVideoSize();
+    // The time of the frame that the engine shows; none when it shows none.
+    std::optional<int64_t> ReadFrameTime();
     void RefreshHapSink();
     // False while the video has no size yet.
     bool ReadMetadata();
