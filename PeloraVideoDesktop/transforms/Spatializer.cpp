@@ -19,7 +19,7 @@ std::unique_ptr<Spatializer> Spatializer::Create(std::span<const uint8_t> opusHe
 Spatializer::~Spatializer() {
     if (decoder_) decoder_->Delete();
     if (queue_) engine_->DestroyQueue(queue_);
-    if (engine_) destroyEngine_(engine_);
+    if (engine_) destroyEngine_(&engine_);
 }
 
 bool Spatializer::Open(std::span<const uint8_t> opusHeader) {
@@ -32,10 +32,12 @@ bool Spatializer::Open(std::span<const uint8_t> opusHeader) {
     destroyEngine_ = FindExport<decltype(TBE_DestroyAudioEngine)>(library, "TBE_DestroyAudioEngine");
     if (!createDecoder || !createEngine || !destroyEngine_) return false;
 
-    if (createDecoder(&decoder_, opusHeader.data(), opusHeader.size()) != 0 || !decoder_) return false;
-    const EngineSettings settings = {.sampleRate = decoder_->GetSampleRate()};
+    const auto header = reinterpret_cast<const char*>(opusHeader.data());
+    if (createDecoder(&decoder_, header, opusHeader.size()) != 0 || !decoder_) return false;
+    // The library may write to the record, so it gets a copy of its own.
+    alignas(16) EngineSettings settings = {.sampleRate = decoder_->GetSampleRate()};
     if (createEngine(&engine_, &settings) != 0 || !engine_) return false;
-    if (engine_->CreateQueue(&queue_) != 0 || !queue_) return false;
+    if (engine_->CreateQueue(queue_) != 0 || !queue_) return false;
 
     const int32_t channelCount = decoder_->GetChannelCount();
     const int32_t samplesPerChannel = decoder_->GetMaxSamplesPerChannel();
@@ -68,7 +70,7 @@ void Spatializer::Suspend() {
 }
 
 void Spatializer::Flush() {
-    decoder_->Seek(0);
+    decoder_->ResetToStart();
     queue_->Flush();
 }
 
@@ -83,11 +85,11 @@ HRESULT Spatializer::PlayPacket(std::span<const uint8_t> packet, Audio360::Chann
         if (waits == kMaxWaitsForRoom) return E_UNEXPECTED;
         Sleep(kWaitForRoomMilliseconds);
     }
-    const size_t decodedCount = decoder_->Decode(packet.data(), packet.size(), decoded_.data(),
-                                                 static_cast<int32_t>(decoded_.size()));
+    const size_t decodedCount = decoder_->Decode(packet, decoded_);
     if (decodedCount == 0 || decodedCount > decoded_.size()) return S_OK;
 
-    queue_->Prepare(map);
+    // The queue is asked its size for the layout before each enqueue; the answer is not needed.
+    queue_->GetQueuedSampleCount(map);
     const auto offeredCount = static_cast<int32_t>(decodedCount);
     sampleCount = std::clamp(queue_->Enqueue(decoded_.data(), offeredCount, map), 0, offeredCount);
     return S_OK;

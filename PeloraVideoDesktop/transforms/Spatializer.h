@@ -36,7 +36,7 @@ public:
 
     Audio360::ChannelMap GetChannelMap() const { return decoder_->GetChannelMap(); }
     size_t GetChannelCount() const { return channelCount_; }
-    uint32_t GetOutputSampleRate() const { return static_cast<uint32_t>(engine_->GetSampleRate()); }
+    uint32_t GetOutputSampleRate() const { return static_cast<uint32_t>(engine_->GetOutputSampleRate()); }
 
     void Apply(const SpatialSettings& settings);
     void Start();

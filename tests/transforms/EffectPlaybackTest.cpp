@@ -123,7 +123,7 @@ TEST_F(EffectPlayback, SettingsReachTheSpatialiserBeforeAndAfterTheStreamStarts)
     const Calls calls = library.TakeCalls();
     const Calls beforeFirstSound = {
         "SetListenerOrientation 1 2 3 4", "EnableFocus 1 1", "SetOffFocusLevel -12", "SetFocusWidth 90",
-        "SetFocusOrientation 5 6 7 8",    "Decode 1 23040",  "Prepare 11",           "Enqueue 7 3840 11"};
+        "SetFocusOrientation 5 6 7 8",    "Decode 1 23040",  "QueueSize 11",         "Enqueue 7 3840 11"};
     EXPECT_FALSE(std::ranges::search(calls, beforeFirstSound).empty()) << testing::PrintToString(calls);
     EXPECT_EQ(calls.back(), "SetVolume 0.5 0 0");
 
@@ -140,6 +140,7 @@ TEST_F(EffectPlayback, SettingsReachTheSpatialiserBeforeAndAfterTheStreamStarts)
     EXPECT_TRUE(output == Bytes(output.size()));
     player.Close();
     EXPECT_EQ(library.liveObjectCount, 0);
+    EXPECT_EQ(library.TakeMisuses(), Calls());
 }
 
 TEST_F(EffectPlayback, TheVideoPlaysWithoutTheSpatialiser) {

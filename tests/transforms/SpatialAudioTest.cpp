@@ -17,6 +17,7 @@ protected:
     void TearDown() override {
         spatial.Reset();
         EXPECT_EQ(library.liveObjectCount, 0);
+        EXPECT_EQ(library.TakeMisuses(), Calls());
     }
 
     void ConnectOpus() {
@@ -82,6 +83,7 @@ TEST_F(SpatialAudio, NegotiatesStereoPcmForOpus) {
                                 MakeAudioType(MFAudioFormat_PCM, 16, 2, {{MF_MT_AUDIO_BLOCK_ALIGNMENT, 2}})})
         EXPECT_EQ(spatial->SetOutputType(0, refused.Get(), 0), MF_E_INVALIDMEDIATYPE);
 
+    EXPECT_EQ(library.customDeviceName, "");
     auto words = std::bit_cast<std::array<uint32_t, 28>>(library.engineSettings);
     EXPECT_NE(std::exchange(words[4], 0) | std::exchange(words[5], 0), 0u) << "the text's address";
     EXPECT_EQ(words, (std::array<uint32_t, 28>{std::bit_cast<uint32_t>(48'000.0f),
@@ -116,8 +118,8 @@ TEST_F(SpatialAudio, DrivesTheLibraryThroughAStream) {
     spatial->SetVolume(0.5f);
     Connect(spatial.Get(), MakeOpusType(4));
     Send(spatial.Get(), MFT_MESSAGE_NOTIFY_BEGIN_STREAMING);
-    EXPECT_EQ(library.TakeCalls(),
-              (Calls{"CreateDecoder 19", "CreateEngine", "CreateQueue", "Seek 0", "Flush", "Start", "Play"}));
+    EXPECT_EQ(library.TakeCalls(), (Calls{"CreateDecoder 19", "CreateEngine", "CreateQueue", "Reset 1",
+                                          "Flush", "Start", "Play"}));
 
     const TransformOutput output = Play({7, 7, 7});
     EXPECT_EQ(std::tie(output.data, output.timeHns, output.durationHns),
@@ -125,7 +127,7 @@ TEST_F(SpatialAudio, DrivesTheLibraryThroughAStream) {
     EXPECT_EQ(library.TakeCalls(),
               (Calls{"SetVolume 0.5 0 0", "SetListenerOrientation 1 2 3 4", "EnableFocus 1 1",
                      "SetOffFocusLevel -12", "SetFocusWidth 90", "SetFocusOrientation 5 6 7 8",
-                     "Decode 3 23040", "Prepare 5", "Enqueue 7 3840 5"}));
+                     "Decode 3 23040", "QueueSize 5", "Enqueue 7 3840 5"}));
 
     spatial->SetVolume(0.25f);
     Play({8});
@@ -134,8 +136,8 @@ TEST_F(SpatialAudio, DrivesTheLibraryThroughAStream) {
     Send(spatial.Get(), MFT_MESSAGE_NOTIFY_BEGIN_STREAMING);
     spatial.Reset();
     EXPECT_EQ(library.TakeCalls(),
-              (Calls{"SetVolume 0.25 0 0", "Decode 1 23040", "Prepare 5", "Enqueue 8 3840 5",
-                     "SetEndOfStream 1", "Suspend", "Pause", "Seek 0", "Flush", "Start", "SetEndOfStream 0",
+              (Calls{"SetVolume 0.25 0 0", "Decode 1 23040", "QueueSize 5", "Enqueue 8 3840 5",
+                     "SetEndOfStream 1", "Suspend", "Pause", "Reset 1", "Flush", "Start", "SetEndOfStream 0",
                      "Play", "DeleteDecoder", "DestroyQueue", "DestroyEngine"}));
 }
 
@@ -148,7 +150,7 @@ TEST_F(SpatialAudio, ASecondOpusTypeReplacesTheEngineAndKeepsItsState) {
     Play({1});
     EXPECT_EQ(library.TakeCalls(),
               (Calls{"DeleteDecoder", "DestroyQueue", "DestroyEngine", "CreateDecoder 19", "CreateEngine",
-                     "CreateQueue", "Start", "Play", "SetVolume 0 0 0", "Decode 1 11520", "Prepare 5",
+                     "CreateQueue", "Start", "Play", "SetVolume 0 0 0", "Decode 1 11520", "QueueSize 5",
                      "Enqueue 1 1920 5"}));
 }
 

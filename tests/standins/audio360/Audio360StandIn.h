@@ -1,6 +1,7 @@
 #pragma once
 
-// A stand-in for the spatialiser. It decodes nothing and plays nothing: it records what it is given.
+// A stand-in for the spatialiser. It decodes nothing and plays nothing: it records what it is given,
+// and every call that the real library would not take as it is made.
 
 #include "platform/Win32.h"
 #include "tests/support/Files.h"
@@ -16,7 +17,7 @@ namespace Pelora::Testing {
 class Audio360StandIn {
 public:
     // The decoder reads the channel count from the Opus header. Every packet gives kFramesPerPacket
-    // frames of its first byte's value, unless that is kBadPacket.
+    // frames of its first byte's value, unless that is kBadPacket. The engine plays at kSampleRate.
     static constexpr int32_t kSampleRate = 48'000;
     static constexpr int32_t kFramesPerPacket = 960;
     static constexpr int32_t kMaxFramesPerPacket = 5'760;
@@ -38,10 +39,22 @@ public:
         calls_.push_back(std::move(call));
     }
 
-    // Each as "Name argument argument", oldest first. Queries are not recorded.
+    // Each as "Name argument argument", oldest first. Queries are not recorded, except that of the
+    // queue's size, which the transform makes only to go with an enqueue.
     std::vector<std::string> TakeCalls() {
         std::lock_guard hold(mutex_);
         return std::exchange(calls_, {});
+    }
+
+    void ReportMisuse(std::string misuse) {
+        std::lock_guard hold(mutex_);
+        misuses_.push_back(std::move(misuse));
+    }
+
+    // A test that uses the stand-in expects this to be empty when it ends.
+    std::vector<std::string> TakeMisuses() {
+        std::lock_guard hold(mutex_);
+        return std::exchange(misuses_, {});
     }
 
     std::atomic<int32_t> channelMap = 5;
@@ -50,11 +63,14 @@ public:
     // Decoder, engine and queue are made in this order; 1 refuses the decoder.
     std::atomic<int> refusedCreation = 0;
     std::atomic<int> liveObjectCount = 0;
+    // As the last engine was given them, and the text that they named as the device.
     std::array<uint8_t, 112> engineSettings = {};
+    std::string customDeviceName;
 
 private:
     std::mutex mutex_;
     std::vector<std::string> calls_;
+    std::vector<std::string> misuses_;
 };
 
 }  // namespace Pelora::Testing
