@@ -34,28 +34,16 @@ public:
         return *get();
     }
 
-    void Record(std::string call) {
-        std::lock_guard hold(mutex_);
-        calls_.push_back(std::move(call));
-    }
+    void Record(std::string call) { calls_.Add(std::move(call)); }
 
     // Each as "Name argument argument", oldest first. Queries are not recorded, except that of the
     // queue's size, which the transform makes only to go with an enqueue.
-    std::vector<std::string> TakeCalls() {
-        std::lock_guard hold(mutex_);
-        return std::exchange(calls_, {});
-    }
+    std::vector<std::string> TakeCalls() { return calls_.Take(); }
 
-    void ReportMisuse(std::string misuse) {
-        std::lock_guard hold(mutex_);
-        misuses_.push_back(std::move(misuse));
-    }
+    void ReportMisuse(std::string misuse) { misuses_.Add(std::move(misuse)); }
 
     // A test that uses the stand-in expects this to be empty when it ends.
-    std::vector<std::string> TakeMisuses() {
-        std::lock_guard hold(mutex_);
-        return std::exchange(misuses_, {});
-    }
+    std::vector<std::string> TakeMisuses() { return misuses_.Take(); }
 
     std::atomic<int32_t> channelMap = 5;
     std::atomic<int32_t> freeSampleCount = 1 << 20;
@@ -68,9 +56,26 @@ public:
     std::string customDeviceName;
 
 private:
-    std::mutex mutex_;
-    std::vector<std::string> calls_;
-    std::vector<std::string> misuses_;
+    // Added to on any thread, taken by the test.
+    class Lines {
+    public:
+        void Add(std::string line) {
+            std::lock_guard hold(mutex_);
+            lines_.push_back(std::move(line));
+        }
+
+        std::vector<std::string> Take() {
+            std::lock_guard hold(mutex_);
+            return std::exchange(lines_, {});
+        }
+
+    private:
+        std::mutex mutex_;
+        std::vector<std::string> lines_;
+    };
+
+    Lines calls_;
+    Lines misuses_;
 };
 
 }  // namespace Pelora::Testing
