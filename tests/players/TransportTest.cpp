@@ -182,6 +182,23 @@ TEST_P(TransportTest, OnlyALiveStreamThatHasRunDryIsReloaded) {
     }
 }
 
+TEST_P(TransportTest, AReloadedLiveStreamPlaysOnAndIsReloadedAtItsNextStall) {
+    Recording recording = Record(clip);
+    recording.isLive = true;
+    const SteppedPlayer player(*this, recording, {.kind = GetParam()});
+    plugin.Play(player);
+    for (int stall = 0; stall < 2; ++stall) {
+        SCOPED_TRACE(stall);
+        player.Step(2);
+        player.Engine().Starve();
+        EXPECT_EQ(CommandsOf(player, [&] { player.RunFrame(); }),
+                  Commands({"Pause", "SetAutoPlay 1", "Load"}));
+        EXPECT_TRUE(plugin.IsPlaying(player));
+        player.RunFrame();
+        EXPECT_TRUE(plugin.HasMetaData(player));
+    }
+}
+
 INSTANTIATE_FOR_EITHER_PLAYER(TransportTest);
 
 }  // namespace

@@ -184,14 +184,15 @@ bool MediaEngineBase::ReadMetadata() {
     return true;
 }
 
-// The engine does not come back by itself once a live stream has run dry.
+// The engine does not come back by itself once a live stream has run dry. It plays again by itself
+// once reloaded, so the player stays playing: a later stall is recovered too.
 void MediaEngineBase::RecoverFromLiveStall() {
     RefreshSeekableRange();
     GetBufferedRanges({});
     if (!isPlaying_ || IsFinished()) return;
     const bool hasLostItsBuffer = media_.bufferedRangeCount == 0 && media_.mostBufferedRanges > 0;
     if (!hasLostItsBuffer && (IsBuffering() || !isStalled_)) return;
-    Pause();
+    engine_->Pause();
     media_.isMetadataRead = false;
     engine_->SetAutoPlay(TRUE);
     engine_->Load();
