@@ -62,6 +62,7 @@ TEST_P(TransportTest, SeeksAreClampedAndMadeWithoutLooping) {
         {1, false, false, {"Seek 1"}},
         {-4, true, false, {"SeekApproximately 0.5"}},
         {9, false, true, {"SetLoop 0", "Seek 1.5", "SetLoop 1"}},
+        {NAN, false, true, {}},
     };
     for (const auto& seek : cases) {
         plugin.SetLooping(player, seek.loops);

@@ -90,7 +90,8 @@ double MediaEngineBase::GetCurrentTime() {
 
 void MediaEngineBase::SetCurrentTime(double seconds, bool fast) {
     std::lock_guard hold(lock_);
-    if (!engine_) return;
+    // A NaN would slip through the clamp below, whose comparisons are all false for it.
+    if (!engine_ || std::isnan(seconds)) return;
     if (!HasSeekableRange()) {
         if (seconds > 0) media_.pendingSeek = seconds;
         return;
