@@ -44,8 +44,8 @@ TEST_F(TrackTest, StreamsAreListedAndSelectedByTheirPlaceAmongTheirKind) {
         std::vector<bool> selection;
     } cases[] = {
         {1, true, {false, true, true, false}},   {1, false, {false, true, true, false}},  // nothing changes
-        {-2, false, {false, true, true, false}}, {-1, true, {false, true, false, false}},
-        {0, true, {true, true, false, false}},
+        {-2, false, {false, true, true, false}}, {2, false, {false, true, true, false}},
+        {-1, true, {false, true, false, false}}, {0, true, {true, true, false, false}},
     };
     for (const auto& [index, succeeds, selection] : cases) {
         EXPECT_EQ(plugin.SetActiveTrack(player, TrackType::Audio, index), succeeds) << index;

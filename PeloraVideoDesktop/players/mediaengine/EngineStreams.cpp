@@ -33,7 +33,7 @@ bool EngineStreams::GetStreamInfo(int32_t position, Pelora::TrackInfo& info) con
 }
 
 bool EngineStreams::SelectStream(int32_t position) {
-    if (position < -1) return false;
+    if (position < -1 || position >= CountStreams()) return false;
     bool hasChanged = false;
     for (int32_t other = 0; other < CountStreams(); ++other) {
         const bool isWanted = other == position;

@@ -19,7 +19,8 @@ public:
     // The first that is selected; -1 when none is.
     int32_t GetSelectedStream() const;
     bool GetStreamInfo(int32_t position, Pelora::TrackInfo& info) const;
-    // Deselects the others; -1 deselects all. False when nothing changed.
+    // Deselects the others; -1 deselects all. False when nothing changed, and for a stream that does
+    // not exist, which must not silence the ones that do.
     bool SelectStream(int32_t position);
     // Of the selected stream; 0 when it is not known.
     float QueryVideoFrameRate() const;
