@@ -5,6 +5,9 @@
 #include "platform/Win32.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 namespace Quen {
 
@@ -137,22 +140,30 @@ public:
 
     void StartExtractFrame() { isExtractionRequested_ = true; }
 
+    // Gives up after the limit. The request is withdrawn between two attempts, so none runs once this
+    // returns, and the game thread may read what an attempt would change.
     void WaitForExtract() {
         for (int poll = 0; poll < kExtractionLimit && isExtractionRequested_; ++poll)
             Sleep(kExtractionPauseMs);
-        isExtractionRequested_ = false;
+        {
+            std::lock_guard hold(extractionLock_);
+            isExtractionRequested_ = false;
+        }
+        extractionWithdrawn_.notify_all();
     }
 
 protected:
-    // The body of ExtractFrame: when a frame is requested, repeats the attempt until the texture has
-    // a new one.
+    // The body of ExtractFrame: while a frame is requested, repeats the attempt until the texture has
+    // a new one. The render event holds the player list meanwhile, so a withdrawal ends it at once.
     template <class Attempt>
     void ServeExtraction(Attempt&& attempt) {
-        if (!isExtractionRequested_) return;
+        std::unique_lock hold(extractionLock_);
+        const auto isWithdrawn = [this] { return !isExtractionRequested_; };
         const int32_t frameCount = GetTextureFrameCount();
         for (int count = 0; count < kExtractionLimit && GetTextureFrameCount() == frameCount; ++count) {
+            if (isWithdrawn()) return;
             attempt();
-            Sleep(kExtractionPauseMs);
+            if (extractionWithdrawn_.wait_for(hold, kExtractionPause, isWithdrawn)) return;
         }
         isExtractionRequested_ = false;
     }
@@ -160,8 +171,12 @@ protected:
 private:
     static constexpr int kExtractionLimit = 50;
     static constexpr DWORD kExtractionPauseMs = 10;
+    static constexpr std::chrono::milliseconds kExtractionPause{kExtractionPauseMs};
 
     std::atomic<bool> isExtractionRequested_ = false;
+    // Held by each attempt; taken to withdraw the request.
+    std::mutex extractionLock_;
+    std::condition_variable extractionWithdrawn_;
 };
 
 }  // namespace Quen

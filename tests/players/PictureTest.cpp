@@ -1,6 +1,7 @@
 #include "tests/players/PlayerTest.h"
 #include "tests/standins/sharing/SharedTextures.h"
 #include "tests/support/Hooks.h"
+#include "tests/support/Wait.h"
 
 namespace Pelora::Testing {
 namespace {
@@ -210,6 +211,30 @@ TEST_P(PictureTest, ExtractionServesARequestOnTheRenderThreadAlone) {
     plugin.WaitForExtract(player);
     plugin.Issue(RenderEvent::ExtractFrames);
     EXPECT_TRUE(Shows(player, 25)) << "the request has been given up";
+}
+
+// The render event holds the player list while it tries, and an attempt may change what the game
+// thread reads, so nothing may be tried once the game thread has given up. Its waits are cut short
+// here, so that it gives up while the render thread is still at it.
+TEST_P(PictureTest, AnExtractionThatIsGivenUpEndsAtOnce) {
+    static std::atomic<DWORD> hurriedThread = 0;
+    static void (*sleep)(DWORD);
+    sleep = HookImport(
+        plugin.Module(), "Sleep", +[](DWORD milliseconds) {
+            if (GetCurrentThreadId() != hurriedThread) sleep(milliseconds);
+        });
+    const SteppedPlayer player(*this, clip, {.kind = GetParam()});
+    const int ticksBefore = player.Engine().TickCount();
+    plugin.StartExtractFrame(player);
+    auto extraction = host.PostToRenderThread([&] { plugin.UnityRenderEvent(RenderEvent::ExtractFrames); });
+    ASSERT_TRUE(WaitUntil([&] { return player.Engine().TickCount() > ticksBefore; }));
+    hurriedThread = GetCurrentThreadId();
+    plugin.WaitForExtract(player);
+    hurriedThread = 0;
+    const int ticks = player.Engine().TickCount();
+    extraction.get();
+    EXPECT_EQ(player.Engine().TickCount(), ticks);
+    EXPECT_TRUE(Shows(player, 0));
 }
 
 TEST_P(PictureTest, APlayerOutlivesTheEnginesDevice) {

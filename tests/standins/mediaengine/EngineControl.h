@@ -35,6 +35,8 @@ public:
     bool HasNewFrame() const { return Read(&EngineState::isDueFrameNew); }
     // That frame as it left the effects.
     VideoFrame Frame() const { return Read(&EngineState::dueFrame); }
+    // How often the owner has asked for a new frame, whether there was one or not.
+    int TickCount() const { return Read(&EngineState::tickCount); }
     int TransferCount() const { return Read(&EngineState::transferCount); }
     bool IsShutDown() const { return Read(&EngineState::isShutDown); }
 

@@ -132,6 +132,7 @@ struct EngineState {
 
     std::vector<std::string> commands;
     std::vector<AudioPacket> audioOutput;
+    int tickCount = 0;
     int transferCount = 0;
 };
 

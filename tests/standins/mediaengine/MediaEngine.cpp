@@ -248,6 +248,7 @@ public:
         if (!timeHns) return E_POINTER;
         std::lock_guard hold(state_.mutex);
         if (state_.isShutDown) return MF_E_SHUTDOWN;
+        ++state_.tickCount;
         // Without a new frame the time means nothing, so it is one that no frame has.
         *timeHns = -1;
         if (!std::exchange(state_.isDueFrameNew, false)) return S_FALSE;
