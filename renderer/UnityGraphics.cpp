@@ -71,7 +71,12 @@ ComPtr<IDXGIAdapter> GetRendererAdapter() {
 
 void* GetNativeTexturePointer(GpuTexture* texture, Renderer* renderer) {
     if (!texture || !renderer || !renderer->EnsureTexture(*texture)) return nullptr;
-    const GpuResourceInstance* instance = texture->FindInstance(*renderer);
+    return FindNativeTexturePointer(texture, renderer);
+}
+
+void* FindNativeTexturePointer(const GpuTexture* texture, const Renderer* renderer) {
+    const GpuResourceInstance* instance = texture && renderer ? texture->FindInstance(*renderer) : nullptr;
+    if (!instance) return nullptr;
     const bool wantsView = engineGraphics && renderer->Kind() == RendererKind::Direct3D11;
     return wantsView ? instance->GetShaderResourceView() : instance->GetNativeObject();
 }

@@ -36,5 +36,7 @@ ComPtr<IDXGIAdapter> GetRendererAdapter();
 // What the engine samples: the shader-resource view on Direct3D 11, the resource on Direct3D 12.
 // Makes or opens the texture on the renderer when needed. Borrowed; null when either argument is.
 void* GetNativeTexturePointer(GpuTexture* texture, Renderer* renderer);
+// The same, but only when the texture is there already: null where it would have to be made.
+void* FindNativeTexturePointer(const GpuTexture* texture, const Renderer* renderer);
 
 }  // namespace Pelora

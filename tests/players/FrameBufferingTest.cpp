@@ -1,5 +1,6 @@
 #include "tests/players/PlayerTest.h"
 
+#include "tests/standins/sharing/SharedTextures.h"
 #include "tests/support/Wait.h"
 
 namespace Pelora::Testing {
@@ -150,6 +151,24 @@ TEST_F(FrameBufferingTest, NamingThePreviousFrameFreesItAndAllOlderOnes) {
     plugin.ReleaseTextureFrame(*player, &frame);
     EXPECT_EQ(view->AddRef(), raised);
     view->Release();
+}
+
+// The engine's reference was taken on a view of the old device. The texture has none yet on the new
+// one, and a view opened there now would be let go of at once, under the queue's feet.
+TEST_F(FrameBufferingTest, AFrameLockedBeforeTheDeviceWasMadeAnewIsReleasedWithoutAView) {
+    Open();
+    BufferUpTo(7);
+    TextureFrame frame{};
+    ASSERT_EQ(Lock(Oldest, frame), 0);
+    host.SendDeviceEvent(UnityDeviceEvent::Shutdown);
+    plugin.UnityPluginLoad(host.Interfaces());
+    const int sharedCount = SharedTextures::CountLive();
+    plugin.ReleaseTextureFrame(*player, &frame);
+    EXPECT_EQ(SharedTextures::CountLive(), sharedCount);
+
+    plugin.UnlockTextureFrame(*player, &frame);
+    BufferUpTo(9);
+    EXPECT_EQ(Lock(Newest, frame), 9);
 }
 
 TEST_F(FrameBufferingTest, AFullQueuePausesTheEngineUntilMoreThanHalfIsFree) {

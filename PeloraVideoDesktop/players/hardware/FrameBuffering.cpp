@@ -127,10 +127,12 @@ void MediaEnginePlayer::UnlockTextureFrame(const TextureFrame& frame) {
     if (queue_) queue_->Unlock(frame.handle);
 }
 
+// The reference is one that the engine took on what it was handed. After its device was made anew,
+// the texture has no view there yet, and one made now would be a view that the engine never held.
 void MediaEnginePlayer::ReleaseTextureFrame(const TextureFrame& frame) {
     std::lock_guard hold(lock_);
     const BufferedFrame* entry = queue_ ? queue_->FindByHandle(frame.handle) : nullptr;
-    void* native = entry ? GetNativeTexturePointer(entry->texture.get(), GetUnityRenderer().get()) : nullptr;
+    void* native = entry ? FindNativeTexturePointer(entry->texture.get(), GetUnityRenderer().get()) : nullptr;
     if (native) static_cast<IUnknown*>(native)->Release();
 }
 
