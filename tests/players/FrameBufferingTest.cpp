@@ -1,7 +1,10 @@
 #include "tests/players/PlayerTest.h"
 
 #include "tests/standins/sharing/SharedTextures.h"
+#include "tests/support/Hooks.h"
 #include "tests/support/Wait.h"
+
+#include <mutex>
 
 namespace Pelora::Testing {
 namespace {
@@ -169,6 +172,56 @@ TEST_F(FrameBufferingTest, AFrameLockedBeforeTheDeviceWasMadeAnewIsReleasedWitho
     plugin.UnlockTextureFrame(*player, &frame);
     BufferUpTo(9);
     EXPECT_EQ(Lock(Newest, frame), 9);
+}
+
+// A close ends the frame-buffer thread while the render thread may be updating the player for an
+// extraction. Here it updates right after the thread has ended, before the close has the player again.
+TEST_F(FrameBufferingTest, AReopenThatMeetsAnExtractionLeavesNoThreadRunning) {
+    static std::function<void()> afterJoin;
+    static DWORD (*wait)(HANDLE, DWORD);
+    wait = HookImport(
+        plugin.Module(), "WaitForSingleObject", +[](HANDLE handle, DWORD milliseconds) {
+            const DWORD result = wait(handle, milliseconds);
+            if (milliseconds == INFINITE && GetThreadId(handle) != 0 && afterJoin)
+                std::exchange(afterJoin, {})();
+            return result;
+        });
+    static std::mutex startedLock;
+    static std::vector<UniqueHandle> started;
+    static std::atomic<bool> isRecording = false;
+    static HANDLE (*create)(SECURITY_ATTRIBUTES*, SIZE_T, LPTHREAD_START_ROUTINE, void*, DWORD, DWORD*);
+    create = HookImport(
+        plugin.Module(), "CreateThread",
+        +[](SECURITY_ATTRIBUTES* security, SIZE_T stackSize, LPTHREAD_START_ROUTINE start, void* parameter,
+            DWORD flags, DWORD* id) {
+            const HANDLE thread = create(security, stackSize, start, parameter, flags, id);
+            HANDLE copy = nullptr;
+            std::lock_guard hold(startedLock);
+            if (thread && isRecording &&
+                DuplicateHandle(GetCurrentProcess(), thread, GetCurrentProcess(), &copy, SYNCHRONIZE, FALSE,
+                                0))
+                started.emplace_back(copy);
+            return thread;
+        });
+
+    Open();
+    BufferUpTo(2);
+    plugin.Pause(*player);
+    afterJoin = [&] {
+        isRecording = true;
+        plugin.StartExtractFrame(*player);
+        auto extraction =
+            host.PostToRenderThread([&] { plugin.UnityRenderEvent(RenderEvent::ExtractFrames); });
+        plugin.WaitForExtract(*player);
+        extraction.get();
+        isRecording = false;
+    };
+    ASSERT_EQ(plugin.EndOpenSource(*player, ToWindowsPath(clip).c_str()), *player);
+    EXPECT_FALSE(afterJoin) << "the close joined no thread";
+    for (const UniqueHandle& thread : started) EXPECT_EQ(WaitForSingleObject(thread.get(), 0), WAIT_OBJECT_0);
+
+    EXPECT_TRUE(plugin.RunUntil(*player, [&] { return State().readyCount == 1; }))
+        << "the new open buffers with a thread of its own";
 }
 
 TEST_F(FrameBufferingTest, AFullQueuePausesTheEngineUntilMoreThanHalfIsFree) {

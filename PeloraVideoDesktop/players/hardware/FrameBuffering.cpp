@@ -23,9 +23,13 @@ void MediaEnginePlayer::StartFrameBufferThread() {
     frameBufferThread_ = Pelora::Thread([this] { FrameBufferThreadProc(); });
 }
 
-// The thread takes the player lock, so it must not be held here.
-void MediaEnginePlayer::StopFrameBufferThread() {
+// An update starts the thread only while there is a queue, and the render thread's updates serve
+// extractions at any time, so the queue goes first and under the same lock. The thread's passes take
+// that lock, so the join must wait without it.
+void MediaEnginePlayer::StopFrameBuffering() {
     std::unique_lock hold(lock_);
+    FlushFrameBuffering(true);
+    queue_.reset();
     Pelora::Thread thread = std::move(frameBufferThread_);
     hold.unlock();
     if (!thread.joinable()) return;
@@ -39,6 +43,7 @@ void MediaEnginePlayer::FrameBufferThreadProc() {
         const auto renderer = GetPrivateRenderer();
         if (!renderer) continue;
         std::lock_guard hold(lock_);
+        if (!queue_ || !engine_) continue;  // the player is closing
         PaceEngine(isHeldBack);
         BufferNextFrame(*renderer);
         if (pausesWhenPrimed_ && IsPlaying() && !queue_->IsPriming()) {

@@ -64,10 +64,8 @@ bool MediaEnginePlayer::OpenSource(const wchar_t* path) {
 }
 
 void MediaEnginePlayer::Close() {
-    StopFrameBufferThread();
+    StopFrameBuffering();
     std::lock_guard hold(lock_);
-    FlushFrameBuffering(true);
-    queue_.reset();
     MediaEngineBase::Close();
     previousTexture_.reset();
     currentTexture_.reset();

@@ -59,7 +59,8 @@ private:
     void PresentHapFrame(VideoTransforms::IVideoSinkFromMFT& sink, int64_t timeHns);
 
     void StartFrameBufferThread();
-    void StopFrameBufferThread();
+    // Lets go of the queue and ends the thread. No update can start one again until the next open.
+    void StopFrameBuffering();
     void FrameBufferThreadProc();
     void PaceEngine(bool& isHeldBack);
     void BufferNextFrame(Pelora::Renderer& renderer);
