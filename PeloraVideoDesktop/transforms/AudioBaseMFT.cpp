@@ -76,7 +76,7 @@ HRESULT AudioBaseMFT::ConvertChunk(ComPtr<IMFSample>& sample, MFT_OUTPUT_DATA_BU
     const std::span<uint8_t> chunk = destination.Capacity().first(frameCount * outputFrameBytes);
     RETURN_IF_FAILED(OnProcessAudio(input.first(frameCount * inputFrameBytes), chunk));
     RETURN_IF_FAILED(destination.Buffer()->SetCurrentLength(static_cast<DWORD>(chunk.size())));
-    StampOutput(sample.Get(), InputDurationHns(), MeasureOutputHns(chunk.size()));
+    StampChunk(sample.Get(), chunk.size(), IsInputUntouched() && frameCount == framesLeft);
 
     if (frameCount < framesLeft)
         AdvanceInput(frameCount * inputFrameBytes, output);

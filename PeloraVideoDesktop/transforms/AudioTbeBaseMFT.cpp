@@ -135,10 +135,4 @@ HRESULT AudioTbeBaseMFT::ReplaceOpus(const Pelora::MediaBufferLock& destination,
     return destination.Buffer()->SetCurrentLength(static_cast<DWORD>(length));
 }
 
-void AudioTbeBaseMFT::StampChunk(IMFSample* sample, size_t byteCount, bool isWholeInput) {
-    const int64_t durationHns =
-        isWholeInput && InputDurationHns() > 0 ? InputDurationHns() : MeasureOutputHns(byteCount);
-    StampOutput(sample, durationHns, durationHns);
-}
-
 }  // namespace Quen

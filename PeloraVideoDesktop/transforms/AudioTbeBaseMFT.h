@@ -34,7 +34,6 @@ private:
     HRESULT EnsureOutputType();
     HRESULT CopyPcm(const Pelora::MediaBufferLock& destination, MFT_OUTPUT_DATA_BUFFER& output);
     HRESULT ReplaceOpus(const Pelora::MediaBufferLock& destination, MFT_OUTPUT_DATA_BUFFER& output);
-    void StampChunk(IMFSample* sample, size_t byteCount, bool isWholeInput);
 
     bool isInputPcm_ = false;
 };

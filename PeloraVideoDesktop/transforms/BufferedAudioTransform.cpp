@@ -114,11 +114,13 @@ int64_t BufferedAudioTransform::MeasureOutputHns(size_t byteCount) const {
                            Pelora::ReadNumber(outputType_.Get(), MF_MT_AUDIO_AVG_BYTES_PER_SECOND));
 }
 
-void BufferedAudioTransform::StampOutput(IMFSample* sample, int64_t durationHns, int64_t stepToNextHns) {
+void BufferedAudioTransform::StampChunk(IMFSample* sample, size_t byteCount, bool isWholeInput) {
     if (!nextOutputTimeHns_) return;
+    const int64_t durationHns =
+        isWholeInput && inputDurationHns_ > 0 ? inputDurationHns_ : MeasureOutputHns(byteCount);
     sample->SetSampleTime(*nextOutputTimeHns_);
     sample->SetSampleDuration(durationHns);
-    *nextOutputTimeHns_ += stepToNextHns;
+    *nextOutputTimeHns_ += durationHns;
 }
 
 }  // namespace Quen

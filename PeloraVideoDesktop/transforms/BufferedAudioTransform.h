@@ -42,12 +42,14 @@ protected:
     void AdvanceInput(size_t byteCount, MFT_OUTPUT_DATA_BUFFER& output);
     void ReleaseInput();
 
-    int64_t InputDurationHns() const { return inputDurationHns_; }
-    int64_t MeasureOutputHns(size_t byteCount) const;
-    // Does nothing when the held input came without a time.
-    void StampOutput(IMFSample* sample, int64_t durationHns, int64_t stepToNextHns);
+    // Output made of the whole input keeps the input's duration, when it came with one; a piece of it
+    // lasts as long as its own bytes, and the next piece starts where it ends. Does nothing when the held
+    // input came without a time.
+    void StampChunk(IMFSample* sample, size_t byteCount, bool isWholeInput);
 
 private:
+    int64_t MeasureOutputHns(size_t byteCount) const;
+
     ComPtr<IMFMediaBuffer> inputBuffer_;
     std::optional<Pelora::MediaBufferLock> inputLock_;
     size_t consumedBytes_ = 0;

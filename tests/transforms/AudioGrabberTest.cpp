@@ -136,7 +136,8 @@ TEST_F(AudioGrabber, StartsOverWhenItsRingIsFull) {
     EXPECT_EQ(grabber->GetBufferedSampleCount(), 0);
 }
 
-TEST_F(AudioGrabber, CutsItsSilenceToTheCallersSamples) {
+// Each piece lasts as long as its own samples; output of a whole input keeps that input's duration.
+TEST_F(AudioGrabber, CutsItsSilenceToTheCallersSamplesAndTimesEachPiece) {
     Connect(grabber.Get(), MakeAudioType(MFAudioFormat_Float, 32, 1));
     Floats ramp(72);
     std::iota(ramp.begin(), ramp.end(), 1.0f);
@@ -144,11 +145,15 @@ TEST_F(AudioGrabber, CutsItsSilenceToTheCallersSamples) {
 
     const TransformOutput first =
         Process(grabber.Get(), MakeSample(Bytes(bytes, bytes + 72 * 4), 5'000, 15'000), 48 * 4 + 3);
-    EXPECT_EQ(std::tie(first.data, first.status, first.timeHns),
-              std::tuple(Bytes(48 * 4), MFT_OUTPUT_DATA_BUFFER_INCOMPLETE, 5'000));
+    EXPECT_EQ(std::tie(first.data, first.status, first.timeHns, first.durationHns),
+              std::tuple(Bytes(48 * 4), MFT_OUTPUT_DATA_BUFFER_INCOMPLETE, 5'000, 10'000));
     const TransformOutput second = Pull(grabber.Get());
-    EXPECT_EQ(std::tie(second.data, second.status, second.timeHns), std::tuple(Bytes(24 * 4), 0u, 15'000));
+    EXPECT_EQ(std::tie(second.data, second.status, second.timeHns, second.durationHns),
+              std::tuple(Bytes(24 * 4), 0u, 15'000, 5'000));
     EXPECT_EQ(Grab(72, 1), ramp);
+
+    const TransformOutput whole = Process(grabber.Get(), MakeSample(Bytes(8), 40'000, 417));
+    EXPECT_EQ(std::tie(whole.timeHns, whole.durationHns), std::tuple(40'000, 417));
     EXPECT_EQ(Feed(Bytes(4)).timeHns, std::nullopt);
 }
 
