@@ -137,10 +137,10 @@ HRESULT BaseRenderer::EndOfStream() {
 void BaseRenderer::BeginFlush() {
     schedule_.BeginFlush();
     WaitForStreamingThread();
+    OnFlushed();
 }
 
 void BaseRenderer::EndFlush() {
-    OnFlushed();
     schedule_.EndFlush();
 }
 

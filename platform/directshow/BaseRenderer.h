@@ -52,7 +52,8 @@ protected:
     virtual void OnReceiveFirstSample(IMediaSample* sample) = 0;
     virtual HRESULT DoRenderSample(IMediaSample* sample) = 0;
 
-    // No sample from before the flush is still being rendered, and none from after it has come.
+    // At the start of a flush, once no sample from before it is still being rendered; none from after it
+    // can come until the flush ends.
     virtual void OnFlushed() {}
 
 private:

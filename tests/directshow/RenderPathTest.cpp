@@ -96,6 +96,20 @@ TEST_F(RenderPath, ShowsOneFrameAnEventAndAfterPlayWaitsForTwo) {
     EXPECT_EQ(Picture().At(0, 0)[2], 4);
 }
 
+TEST_F(RenderPath, ShowsNothingFromBeforeAFlush) {
+    Start(MakeRgbType(4, 4), Bytes(64, 1));
+    EXPECT_EQ(ShowNext(), 1);
+    for (const uint8_t mark : {2, 3}) file_->Push({.data = Bytes(64, mark)});
+    file_->Output().DeliverBeginFlush();
+    EXPECT_EQ(ShowNext(), 1);
+    file_->Output().DeliverEndFlush();
+    EXPECT_EQ(ShowNext(), 1);
+    EXPECT_EQ(FrameCount(), 1);
+
+    file_->Push({.data = Bytes(64, 4)});
+    EXPECT_EQ(ShowNext(), 4);
+}
+
 TEST_F(RenderPath, FollowsChangesOfSizeAndFormat) {
     Start(MakeVideoType(MEDIASUBTYPE_RGB32, 4, 4, 32, SIZE{2, 1}), Bytes(64, 1));
     EXPECT_EQ(plugin_.GetTexturePixelAspectRatio(player_), 2.0f);

@@ -113,7 +113,10 @@ void FrameSink::BeginSeek(int64_t targetHns) {
     seekTargetHns_ = targetHns;
 }
 
+// Whatever the flush was for, the frames that it overtook are never to be shown.
 void FrameSink::OnFlushed() {
+    const std::shared_ptr<FrameSinkPool> pool = Pool();
+    if (pool) pool->DiscardFrames();
     std::lock_guard hold(lock_);
     timeOffsetHns_ = seekTargetHns_.value_or(timeOffsetHns_);
 }

@@ -60,11 +60,18 @@ FrameSinkPool::TakenFrame FrameSinkPool::TakeNext(uint64_t lastSequence, int min
     return {next, {this}};
 }
 
+void FrameSinkPool::DiscardFrames() {
+    std::unique_lock hold(lock_);
+    slotReturned_.wait(hold, [&] { return std::ranges::none_of(slots_, &FrameSinkSlot::isTaken); });
+    for (FrameSinkSlot& slot : slots_) slot.Free();
+}
+
 void FrameSinkPool::PutBack(FrameSinkSlot& slot, uint64_t sequence, int64_t timeHns) {
     std::lock_guard hold(lock_);
     slot.sequence = sequence;
     slot.timeHns = timeHns;
     slot.isTaken = false;
+    slotReturned_.notify_all();
 }
 
 }  // namespace Quen::DirectShow

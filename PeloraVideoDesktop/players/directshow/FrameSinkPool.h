@@ -5,6 +5,7 @@
 #include "platform/MediaTime.h"
 
 #include <array>
+#include <condition_variable>
 #include <mutex>
 #include <span>
 
@@ -16,6 +17,10 @@ struct FrameSinkSlot {
     };
 
     uint8_t* Data() const { return reinterpret_cast<uint8_t*>(blocks.get()); }
+    void Free() {
+        sequence = 0;
+        timeHns = Pelora::kNoTime;
+    }
 
     std::unique_ptr<Block[]> blocks;
     uint64_t sequence = 0;  // 0 when free
@@ -51,6 +56,10 @@ public:
     // Render thread. The first frame after that sequence number, provided that so many are queued.
     TakenFrame TakeNext(uint64_t lastSequence, int minimumQueued = 1);
 
+    // Once the streaming thread is held off: frees every frame, after waiting for the render thread to
+    // finish with the one it shows, so that nothing from before lands afterwards.
+    void DiscardFrames();
+
 private:
     FrameSinkSlot* TakeOldest();
     bool Fill(FrameSinkSlot& slot, std::span<const uint8_t> sample) const;
@@ -62,6 +71,7 @@ private:
     std::unique_ptr<HapDecoder> decoder_;
 
     std::mutex lock_;  // guards the slots, except for their data
+    std::condition_variable slotReturned_;
     std::array<FrameSinkSlot, kSlotCount> slots_;
 };
 
