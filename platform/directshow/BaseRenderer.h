@@ -56,6 +56,9 @@ protected:
     // can come until the flush ends.
     virtual void OnFlushed() {}
 
+    // For a renderer that passes over frames after rendering them, before they are seen. Any thread.
+    void NoteFramesDropped(int count) { statistics_.NoteDropped(count); }
+
 private:
     friend class RendererInputPin;
     using Clock = std::chrono::steady_clock;

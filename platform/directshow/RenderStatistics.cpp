@@ -33,9 +33,9 @@ void RenderStatistics::Reset() {
     totals_ = {};
 }
 
-void RenderStatistics::NoteDropped() {
+void RenderStatistics::NoteDropped(int count) {
     std::lock_guard hold(lock_);
-    ++totals_.framesDropped;
+    totals_.framesDropped += count;
 }
 
 void RenderStatistics::NoteDrawn(std::optional<int64_t> startHns, int64_t lateHns) {

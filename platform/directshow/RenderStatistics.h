@@ -19,7 +19,7 @@ public:
     };
 
     void Reset();
-    void NoteDropped();
+    void NoteDropped(int count = 1);
     void NoteDrawn(std::optional<int64_t> startHns, int64_t lateHns);
     Summary Summarise() const;
 

@@ -35,19 +35,27 @@ protected:
         return SUCCEEDED(Connect(sink_.Get(), std::move(offers))) && SUCCEEDED(sink_->Run(0));
     }
 
-    // The first byte of each queued frame, in the order of showing.
+    // The first byte of each queued frame, oldest first: each is taken while all newer ones stay in reserve.
     Bytes Drain() {
         Bytes marks;
-        const auto pool = sink_->Pool();
-        for (uint64_t last = 0; const auto frame = pool->TakeNext(last); last = frame->sequence) {
-            marks.push_back(frame->Data()[0]);
+        uint64_t last = 0;
+        for (size_t reserve = FrameSinkPool::kSlotCount; reserve-- > 0;) {
+            if (const auto frame = Take(last, reserve)) {
+                marks.push_back(frame->Data()[0]);
+                last = frame->sequence;
+            }
         }
         return marks;
     }
 
+    FrameSinkPool::TakenFrame Take(uint64_t lastSequence, size_t reserveCount = 0) {
+        int droppedCount = 0;
+        return sink_->Pool()->TakeNewest(lastSequence, reserveCount, droppedCount);
+    }
+
     int64_t PushAndReadTime(std::optional<int64_t> startHns) {
         source_->Push({.startHns = startHns});
-        const auto frame = sink_->Pool()->TakeNext(0);
+        const auto frame = Take(0);
         return frame ? frame->timeHns : -1;
     }
 
@@ -95,14 +103,13 @@ TEST_F(FrameSinkTest, NegotiatesFormats) {
     }
 }
 
-TEST_F(FrameSinkTest, ShowsInOrderAndOverwritesTheOldestFrameThatIsNotHeld) {
+TEST_F(FrameSinkTest, OverwritesTheOldestFrameThatIsNotHeld) {
     ASSERT_TRUE(Start({Video(MEDIASUBTYPE_RGB32)}));
-    const auto pool = sink_->Pool();
     source_->Push({.data = {1}});
     source_->Push({.data = {}});
-    EXPECT_FALSE(pool->TakeNext(0, 2));
+    EXPECT_FALSE(Take(0, 1));
 
-    auto held = pool->TakeNext(0);
+    auto held = Take(0);
     for (uint8_t mark = 2; mark <= 9; ++mark) source_->Push({.data = Bytes(1000, mark)});
     EXPECT_EQ(held->Data()[0], 1);
     held.reset();
@@ -142,7 +149,7 @@ TEST_F(FrameSinkTest, FollowsASizeChangeWhileConnected) {
     const auto oldPool = sink_->Pool();
     source_->Push({.data = Bytes(48, 1)});
     source_->Push({.data = Bytes(48, 2), .newType = small});
-    const auto held = oldPool->TakeNext(0, 2);
+    const auto held = Take(0, 1);
     ASSERT_TRUE(held);
 
     const MediaType shortBlock = CutShort(large);
@@ -155,7 +162,7 @@ TEST_F(FrameSinkTest, FollowsASizeChangeWhileConnected) {
     const Bytes picture(256 * 128 * 3, 3);
     ASSERT_EQ(source_->Push({.data = picture, .newType = large}), S_OK);
     EXPECT_EQ(sink_->Pool()->Layout(), (FrameLayout{P010, 256, 128}));
-    const auto frame = sink_->Pool()->TakeNext(held->sequence);
+    const auto frame = Take(held->sequence);
     ASSERT_TRUE(frame);
     EXPECT_EQ(Bytes(frame->Data(), frame->Data() + picture.size()), picture);
     EXPECT_EQ(held->Data()[47], 1);

@@ -33,6 +33,15 @@ protected:
         return Picture().At(0, 0)[2];
     }
 
+    // Since the graph last started to run.
+    static int DroppedCount() {
+        ComPtr<IBaseFilter> sink;
+        LastFileGraph()->FindFilterByName(L"QuenFrameSinkRender", &sink);
+        int count = -1;
+        QueryAs<IQualProp>(sink)->get_FramesDroppedInRenderer(&count);
+        return count;
+    }
+
     ComPtr<ScriptedFile> file_;
 };
 
@@ -76,24 +85,28 @@ TEST_F(RenderPath, ConvertsEachFormatAsFFmpegDoes) {
     }
 }
 
-TEST_F(RenderPath, ShowsOneFrameAnEventAndAfterPlayWaitsForTwo) {
+// Fewer render events than frames must not leave the picture behind the sound.
+TEST_F(RenderPath, ShowsTheNewestFrameAndAfterPlayWaitsForTwo) {
     Start(MakeRgbType(4, 4), Bytes(64, 1));
-    file_->Push({.data = Bytes(64, 2)});
-    for (const int mark : {1, 1, 2, 2}) EXPECT_EQ(ShowNext(), mark);
-    EXPECT_EQ(FrameCount(), 3);
+    for (const uint8_t mark : {2, 3, 4}) file_->Push({.data = Bytes(64, mark)});
+    // After Play the newest frame is held in reserve for one event.
+    for (const int mark : {3, 4, 4}) EXPECT_EQ(ShowNext(), mark);
+    EXPECT_EQ(FrameCount(), 2);
+    EXPECT_EQ(DroppedCount(), 3);
 
     plugin_.Pause(player_);
     plugin_.Play(player_);
-    file_->Push({.data = Bytes(64, 3)});
-    EXPECT_EQ(ShowNext(), 2);
-    file_->Push({.data = Bytes(64, 4)});
-    EXPECT_EQ(ShowNext(), 3);
+    file_->Push({.data = Bytes(64, 5)});
+    EXPECT_EQ(ShowNext(), 4);
+    file_->Push({.data = Bytes(64, 6)});
+    EXPECT_EQ(ShowNext(), 5);
+    EXPECT_EQ(DroppedCount(), 0);
 
     plugin_.Issue(RenderEvent::ExtractFrames);
-    EXPECT_EQ(FrameCount(), 4);
+    EXPECT_EQ(FrameCount(), 3);
     plugin_.StartExtractFrame(player_);
     plugin_.Issue(RenderEvent::ExtractFrames);
-    EXPECT_EQ(Picture().At(0, 0)[2], 4);
+    EXPECT_EQ(Picture().At(0, 0)[2], 6);
 }
 
 TEST_F(RenderPath, ShowsNothingFromBeforeAFlush) {

@@ -9,7 +9,8 @@ using namespace Pelora;
 
 namespace {
 
-constexpr int kFramesQueuedAfterPlay = 2;
+// Kept back once after Play, so that the first moments of playback are even.
+constexpr size_t kFramesInReserveAfterPlay = 1;
 
 }  // namespace
 
@@ -70,9 +71,13 @@ void FramePresenter::Render() {
     if (textures_) ShowNextFrame(*renderer, *pool);
 }
 
+// The newest frame, so that fewer render events than frames keep the picture in time with the sound.
 void FramePresenter::ShowNextFrame(Renderer& renderer, FrameSinkPool& pool) {
     const bool isWaiting = isWaitingAfterPlay_;
-    const auto frame = pool.TakeNext(lastSequence_, isWaiting ? kFramesQueuedAfterPlay : 1);
+    int droppedCount = 0;
+    const auto frame =
+        pool.TakeNewest(lastSequence_, isWaiting ? kFramesInReserveAfterPlay : 0, droppedCount);
+    if (droppedCount > 0) sink_->NoteFramesDropped(droppedCount);
     if (!frame) return;
     if (isWaiting) isWaitingAfterPlay_ = false;
     textures_->Upload(renderer, frame->Data());

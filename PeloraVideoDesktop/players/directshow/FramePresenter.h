@@ -6,7 +6,7 @@
 namespace Quen::DirectShow {
 
 // The player's render path, and all of the player that the render thread touches: takes the frame sink's
-// frames one by one into a texture. Its lock comes before the sink's and the renderer's.
+// newest frame into a texture. Its lock comes before the sink's and the renderer's.
 class FramePresenter {
 public:
     struct Picture {
@@ -22,7 +22,7 @@ public:
     // Forgets everything but the pixel aspect ratio.
     void Detach();
 
-    // Starting with a frame in reserve keeps the first moments of playback even.
+    // After Play nothing is shown until two new frames have come.
     void SetWaitingAfterPlay(bool isWaiting) { isWaitingAfterPlay_ = isWaiting; }
     // True once after each change of the picture format.
     bool TakeFormatChange() { return hasFormatChanged_.exchange(false); }

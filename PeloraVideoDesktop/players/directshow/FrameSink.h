@@ -28,6 +28,9 @@ public:
     void BeginSeek(int64_t targetHns);
     void EndSeek(bool hasSucceeded);
 
+    // The render path passes over frames that it was too late for.
+    using BaseRenderer::NoteFramesDropped;
+
 private:
     Pelora::RendererInputPin& InputPin() override { return pin_; }
     HRESULT CheckMediaType(const AM_MEDIA_TYPE& type) override;

@@ -1,6 +1,7 @@
 #include "PeloraVideoDesktop/players/directshow/FrameSinkPool.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace Quen::DirectShow {
 
@@ -46,16 +47,24 @@ bool FrameSinkPool::Fill(FrameSinkSlot& slot, std::span<const uint8_t> sample) c
     return true;
 }
 
-FrameSinkPool::TakenFrame FrameSinkPool::TakeNext(uint64_t lastSequence, int minimumQueued) {
+FrameSinkPool::TakenFrame FrameSinkPool::TakeNewest(uint64_t lastSequence, size_t reserveCount,
+                                                    int& droppedCount) {
+    droppedCount = 0;
     std::lock_guard hold(lock_);
-    FrameSinkSlot* next = nullptr;
-    int queued = 0;
+    std::array<FrameSinkSlot*, kSlotCount> queued{};
+    size_t queuedCount = 0;
     for (FrameSinkSlot& slot : slots_) {
-        if (slot.isTaken || slot.sequence <= lastSequence) continue;
-        ++queued;
-        if (!next || slot.sequence < next->sequence) next = &slot;
+        if (!slot.isTaken && slot.sequence > lastSequence) queued[queuedCount++] = &slot;
     }
-    if (!next || queued < minimumQueued) return {nullptr, {this}};
+    const std::span newestFirst(queued.data(), queuedCount);
+    if (newestFirst.size() <= reserveCount) return {nullptr, {this}};
+    std::ranges::sort(newestFirst, std::greater{}, &FrameSinkSlot::sequence);
+
+    for (FrameSinkSlot* passedOver : newestFirst.subspan(reserveCount + 1)) {
+        passedOver->Free();
+        ++droppedCount;
+    }
+    FrameSinkSlot* next = newestFirst[reserveCount];
     next->isTaken = true;
     return {next, {this}};
 }

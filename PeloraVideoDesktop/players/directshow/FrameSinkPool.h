@@ -53,8 +53,9 @@ public:
     // Streaming thread. Copies or decodes a sample into a free slot, or else over the oldest frame.
     void Store(std::span<const uint8_t> sample, uint64_t sequence, int64_t timeHns);
 
-    // Render thread. The first frame after that sequence number, provided that so many are queued.
-    TakenFrame TakeNext(uint64_t lastSequence, int minimumQueued = 1);
+    // Render thread. The newest frame after that sequence number that leaves so many newer ones queued.
+    // The older ones that it passes over are freed and counted in droppedCount.
+    TakenFrame TakeNewest(uint64_t lastSequence, size_t reserveCount, int& droppedCount);
 
     // Once the streaming thread is held off: frees every frame, after waiting for the render thread to
     // finish with the one it shows, so that nothing from before lands afterwards.
