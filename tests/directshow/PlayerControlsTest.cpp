@@ -1,3 +1,4 @@
+#include "platform/MediaTime.h"
 #include "tests/directshow/PlayerTest.h"
 
 namespace Pelora::Testing {
@@ -75,6 +76,19 @@ TEST_F(PlayerControls, TracksAreTheSourcesStreamsOfOneType) {
     EXPECT_TRUE(plugin_.SetActiveTrack(player_, TrackType::Video, 0));
     EXPECT_TRUE(file->tracks[1].isEnabled);
     EXPECT_EQ(describe(0), L"0 Stage de-DE*");
+}
+
+// As for a stream that is still arriving.
+TEST_F(PlayerControls, ADurationUnknownAtOpenIsAskedForUntilItIsKnown) {
+    PlayScripted(MakeVideoType(MEDIASUBTYPE_RGB32, 4, 4), Bytes(64));
+    EXPECT_EQ(plugin_.GetDuration(player_), 0.0);
+    EXPECT_TRUE(RunUntil([&] { return plugin_.GetCurrentTime(player_) > 0.05; }));
+    EXPECT_FALSE(plugin_.IsFinished(player_));
+
+    file_->Output().durationHns = ConvertSecondsToHns(0.2);
+    EXPECT_TRUE(RunUntil([&] { return plugin_.IsFinished(player_); }));
+    EXPECT_EQ(plugin_.GetCurrentTime(player_), 0.2);
+    EXPECT_EQ(plugin_.GetDuration(player_), 0.2);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 namespace Pelora::Testing {
 
 inline constexpr wchar_t kDemultiplexer[] = L"Ormund-MPEG4";
@@ -29,6 +31,18 @@ protected:
         return Open("/scripted", options);
     }
 
+    // Leaves the graph of file_ running, with the first sample queued twice: as the cued frame and at its
+    // time.
+    void PlayScripted(const MediaType& type, const Bytes& firstFrame, const OpenOptions& options = {}) {
+        file_ = MakeCom<ScriptedFile>(std::vector{type});
+        ASSERT_TRUE(OpenScripted(file_, options));
+        auto push = std::async(std::launch::async, [&] { return file_->Push({.data = firstFrame}); });
+        OAFilterState state = State_Stopped;
+        QueryAs<IMediaControl>(LastFileGraph())->GetState(INFINITE, &state);
+        plugin_.Play(player_);
+        ASSERT_EQ(push.get(), S_OK);
+    }
+
     void Close() { plugin_.CloseSource(std::exchange(player_, nullptr)); }
     [[nodiscard]] bool RunUntil(const std::function<bool()>& condition) {
         return plugin_.RunUntil(player_, condition);
@@ -40,6 +54,7 @@ protected:
     EngineHost host_;
     VideoPlugin plugin_{host_};
     PlayerHandle player_ = nullptr;
+    ComPtr<ScriptedFile> file_;
 };
 
 }  // namespace Pelora::Testing

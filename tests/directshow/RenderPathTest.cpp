@@ -16,17 +16,6 @@ MediaType MakeRgbType(int width, int height) {
 
 class RenderPath : public PlayerTest {
 protected:
-    // Leaves the graph running, with the first sample queued twice: as the cued frame and at its time.
-    void Start(const MediaType& type, const Bytes& firstFrame, const OpenOptions& options = {}) {
-        file_ = MakeCom<ScriptedFile>(std::vector{type});
-        ASSERT_TRUE(OpenScripted(file_, options));
-        auto push = std::async(std::launch::async, [&] { return file_->Push({.data = firstFrame}); });
-        OAFilterState state = State_Stopped;
-        QueryAs<IMediaControl>(LastFileGraph())->GetState(INFINITE, &state);
-        plugin_.Play(player_);
-        ASSERT_EQ(push.get(), S_OK);
-    }
-
     // The blue of the top left pixel after one more render event.
     int ShowNext() {
         plugin_.RunFrame(player_);
@@ -41,8 +30,6 @@ protected:
         QueryAs<IQualProp>(sink)->get_FramesDroppedInRenderer(&count);
         return count;
     }
-
-    ComPtr<ScriptedFile> file_;
 };
 
 TEST_F(RenderPath, ConvertsEachFormatAsFFmpegDoes) {
@@ -70,8 +57,9 @@ TEST_F(RenderPath, ConvertsEachFormatAsFFmpegDoes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pixelFormat);
         const std::string conversion = " -vf scale=out_color_matrix=bt709 -f rawvideo -pix_fmt ";
-        Start(c.type, ReadBytes(GenerateMedia("frame.raw", "-i " + source + conversion + c.pixelFormat)),
-              c.options);
+        PlayScripted(c.type,
+                     ReadBytes(GenerateMedia("frame.raw", "-i " + source + conversion + c.pixelFormat)),
+                     c.options);
         EXPECT_EQ(plugin_.GetTextureFormat(player_), -1);
         plugin_.RunFrame(player_);
         EXPECT_EQ(plugin_.GetTextureFormat(player_), c.textureFormat);
@@ -87,7 +75,7 @@ TEST_F(RenderPath, ConvertsEachFormatAsFFmpegDoes) {
 
 // Fewer render events than frames must not leave the picture behind the sound.
 TEST_F(RenderPath, ShowsTheNewestFrameAndAfterPlayWaitsForTwo) {
-    Start(MakeRgbType(4, 4), Bytes(64, 1));
+    PlayScripted(MakeRgbType(4, 4), Bytes(64, 1));
     for (const uint8_t mark : {2, 3, 4}) file_->Push({.data = Bytes(64, mark)});
     // After Play the newest frame is held in reserve for one event.
     for (const int mark : {3, 4, 4}) EXPECT_EQ(ShowNext(), mark);
@@ -110,7 +98,7 @@ TEST_F(RenderPath, ShowsTheNewestFrameAndAfterPlayWaitsForTwo) {
 }
 
 TEST_F(RenderPath, ShowsNothingFromBeforeAFlush) {
-    Start(MakeRgbType(4, 4), Bytes(64, 1));
+    PlayScripted(MakeRgbType(4, 4), Bytes(64, 1));
     EXPECT_EQ(ShowNext(), 1);
     for (const uint8_t mark : {2, 3}) file_->Push({.data = Bytes(64, mark)});
     file_->Output().DeliverBeginFlush();
@@ -124,7 +112,7 @@ TEST_F(RenderPath, ShowsNothingFromBeforeAFlush) {
 }
 
 TEST_F(RenderPath, FollowsChangesOfSizeAndFormat) {
-    Start(MakeVideoType(MEDIASUBTYPE_RGB32, 4, 4, 32, SIZE{2, 1}), Bytes(64, 1));
+    PlayScripted(MakeVideoType(MEDIASUBTYPE_RGB32, 4, 4, 32, SIZE{2, 1}), Bytes(64, 1));
     EXPECT_EQ(plugin_.GetTexturePixelAspectRatio(player_), 2.0f);
     const GUID hap = MakeMediaSubtype(FourCc("Hap1"));
     const auto makeWhiteHap = [](int blockCount) {

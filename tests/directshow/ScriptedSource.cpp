@@ -33,6 +33,61 @@ HRESULT ScriptedSource::Pin::GetMediaType(int position, MediaType& type) {
     return S_OK;
 }
 
+HRESULT ScriptedSource::Pin::GetCapabilities(DWORD* capabilities) {
+    if (!capabilities) return E_POINTER;
+    *capabilities = AM_SEEKING_CanGetDuration | AM_SEEKING_CanGetStopPos;
+    return S_OK;
+}
+
+HRESULT ScriptedSource::Pin::CheckCapabilities(DWORD* capabilities) {
+    if (!capabilities) return E_POINTER;
+    DWORD offered = 0;
+    GetCapabilities(&offered);
+    const DWORD asked = std::exchange(*capabilities, *capabilities & offered);
+    if (*capabilities == asked) return S_OK;
+    return *capabilities ? S_FALSE : E_FAIL;
+}
+
+HRESULT ScriptedSource::Pin::IsFormatSupported(const GUID* format) {
+    if (!format) return E_POINTER;
+    return *format == TIME_FORMAT_MEDIA_TIME ? S_OK : S_FALSE;
+}
+
+HRESULT ScriptedSource::Pin::QueryPreferredFormat(GUID* format) {
+    return GetTimeFormat(format);
+}
+
+HRESULT ScriptedSource::Pin::GetTimeFormat(GUID* format) {
+    if (!format) return E_POINTER;
+    *format = TIME_FORMAT_MEDIA_TIME;
+    return S_OK;
+}
+
+HRESULT ScriptedSource::Pin::IsUsingTimeFormat(const GUID* format) {
+    return IsFormatSupported(format);
+}
+
+HRESULT ScriptedSource::Pin::SetTimeFormat(const GUID* format) {
+    if (!format) return E_POINTER;
+    return *format == TIME_FORMAT_MEDIA_TIME ? S_OK : E_INVALIDARG;
+}
+
+HRESULT ScriptedSource::Pin::GetDuration(LONGLONG* duration) {
+    if (!duration) return E_POINTER;
+    *duration = durationHns;
+    return *duration > 0 ? S_OK : E_FAIL;
+}
+
+HRESULT ScriptedSource::Pin::GetStopPosition(LONGLONG* stopHns) {
+    return GetDuration(stopHns);
+}
+
+HRESULT ScriptedSource::Pin::GetRate(double* rate) {
+    if (!rate) return E_POINTER;
+    *rate = 1.0;
+    return S_OK;
+}
+
 HRESULT ScriptedSource::Pin::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES& properties) {
     properties.cBuffers = 2;
     properties.cbBuffer = 64 * 1024;

@@ -138,10 +138,23 @@ double DirectShowPlayer::GetDuration() {
     return seconds;
 }
 
+// Some sources learn their duration only as they play, so one that was unknown is asked for again.
+double DirectShowPlayer::ReadKnownDuration() {
+    if (durationSeconds_ <= 0.0) durationSeconds_ = GetDuration();
+    return durationSeconds_;
+}
+
 double DirectShowPlayer::GetCurrentTime() {
     LONGLONG positionHns = 0;
     if (!graph_ || FAILED(graph_->Seeking().GetCurrentPosition(&positionHns))) return 0.0;
-    return std::min(ConvertHnsToSeconds(positionHns), durationSeconds_);
+    const double seconds = ConvertHnsToSeconds(positionHns);
+    const double durationSeconds = ReadKnownDuration();
+    return durationSeconds > 0.0 ? std::min(seconds, durationSeconds) : seconds;
+}
+
+bool DirectShowPlayer::IsFinished() {
+    const double durationSeconds = ReadKnownDuration();
+    return durationSeconds > 0.0 && GetCurrentTime() >= durationSeconds;
 }
 
 void DirectShowPlayer::SeekTo(double seconds, bool fast) {

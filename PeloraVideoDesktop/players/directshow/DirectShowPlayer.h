@@ -38,7 +38,7 @@ public:
     void SetLooping(bool looping) override { isLooping_ = looping; }
     void Update() override;
     bool IsPlaying() override { return state_ == State_Running; }
-    bool IsFinished() override { return durationSeconds_ > 0.0 && GetCurrentTime() >= durationSeconds_; }
+    bool IsFinished() override;
     bool IsSeeking() override { return false; }
     bool IsBuffering() override { return false; }
     float GetBufferingProgress() override { return 0.0f; }
@@ -81,6 +81,8 @@ private:
     bool OpenGraph(AddSource&& addSource);
     bool OpenMemory(SourceBuffer bytes);
     void ReadVideoProperties();
+    // 0 while unknown.
+    double ReadKnownDuration();
     void ScanTracks();
     TrackList* FindTracks(TrackType type);
     void SeekTo(double seconds, bool fast);
