@@ -5,6 +5,7 @@
 #include "tests/standins/validation/Direct3D12Validation.h"
 #include "tests/support/TestMedia.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace Pelora::Testing {
@@ -60,6 +61,40 @@ const Bar kSteady("d3d12-steady", AtMost(0), [](benchmark::State& state) {
     state.counters["created_objects"] = createdObjects;
     state.counters["idle_lists"] = idleLists;
     return createdObjects + idleLists;
+});
+
+// The most times that the CPU waits for the GPU in one render event, with sixteen Hap players that
+// all show a new frame in each.
+const Bar kWaits("d3d12-waits-per-event", AtMost(1), [](benchmark::State& state) {
+    constexpr int kPlayerCount = 16;
+    StandInRig rig(CreateEngineDevice12());
+    std::vector<std::unique_ptr<SteppedPlayer>> players;
+    for (int index = 0; index < kPlayerCount; ++index) {
+        const HapVariant& variant = kHapVariants[index % std::size(kHapVariants)];
+        const std::string name = "waits" + std::to_string(index) + ".mov";
+        players.push_back(std::make_unique<SteppedPlayer>(
+            rig, WriteTemporary(name, WriteMov(MakeHapClip(variant, 64, 36, kClipFrames))),
+            OpenOptions{.hapAndNotchLC = true}));
+    }
+    for (const auto& player : players) rig.plugin.Play(*player);
+
+    int mostWaits = 0;
+    for (int frame = 1; frame < kClipFrames; ++frame) {
+        for (const auto& player : players) {
+            player->Engine().AdvanceClock(1.001 / 25);
+            player->Engine().Settle();
+            rig.plugin.Update(*player);
+        }
+        const int before = GetCounts().fenceWaits;
+        rig.plugin.Issue(RenderEvent::Render);
+        mostWaits = std::max(mostWaits, GetCounts().fenceWaits - before);
+    }
+    for (const auto& player : players) {
+        if (rig.plugin.GetTextureFrameCount(*player) < kClipFrames)
+            throw std::runtime_error("a player has skipped frames");
+    }
+    state.counters["players"] = kPlayerCount;
+    return mostWaits;
 });
 
 }  // namespace

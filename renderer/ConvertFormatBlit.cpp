@@ -123,9 +123,12 @@ void ConvertFormatBlit(Renderer& renderer, GpuTexture& destination, GpuTexture& 
     }
     DrawConverted(renderer, destination, source, secondSource);
 
-    // A Direct3D 12 engine reads on a queue of its own, and no keyed mutex orders that after our work.
+    // A Direct3D 12 engine reads on a queue of its own, and no keyed mutex orders that after the work
+    // of another device. Its own renderer's work needs no flush: the render event ends by waiting for it.
     const auto unityRenderer = GetUnityRenderer();
-    if (unityRenderer && unityRenderer->Kind() == RendererKind::Direct3D12) renderer.Flush();
+    if (unityRenderer && unityRenderer->Kind() == RendererKind::Direct3D12 &&
+        unityRenderer.get() != &renderer)
+        renderer.Flush();
 }
 
 void ReleaseBlitResources(Renderer& renderer) {

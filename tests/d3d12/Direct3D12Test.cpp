@@ -49,7 +49,7 @@ protected:
         Image pattern = MakePattern(8, 4);
         for (Pixel& pixel : pattern.pixels) pixel[3] = 255;
         const TexturePtr target = Unity().AllocateTexture(8, 4, format, {.renderTarget = true});
-        ConvertFormatBlit(Unity(), *target, *UploadImage(Unity(), pattern), nullptr);
+        InRenderEvent([&] { ConvertFormatBlit(Unity(), *target, *UploadImage(Unity(), pattern), nullptr); });
         EXPECT_LE(MaxDifference(Read(*target), pattern), tolerance) << static_cast<int>(format);
     }
 };
@@ -167,8 +167,10 @@ TEST_F(Direct3D12Renderer, AdoptsANativeTextureWithItsSizeAndFormat) {
     ASSERT_TRUE(GetResourceRegistry().CreateTexture({.nativeObject = GetNativeResource(*original, &Unity())},
                                                     adopted));
     const TexturePtr copy = Unity().AllocateTexture(6, 3, TextureFormat::Rgba8, {.renderTarget = true});
-    ConvertFormatBlit(Unity(), *adopted, *UploadImage(Unity(), pattern), nullptr);
-    ConvertFormatBlit(Unity(), *copy, *adopted, nullptr);
+    InRenderEvent([&] {
+        ConvertFormatBlit(Unity(), *adopted, *UploadImage(Unity(), pattern), nullptr);
+        ConvertFormatBlit(Unity(), *copy, *adopted, nullptr);
+    });
     EXPECT_EQ(MaxDifference(Read(*copy), pattern), 0);
     EXPECT_EQ(ToDxgiFormat(adopted->format, true), DXGI_FORMAT_R8G8B8A8_UNORM);
 }

@@ -4,6 +4,7 @@
 #include "tests/hap/HapClips.h"
 #include "tests/hap/NotchWriter.h"
 #include "tests/host/SteppedPlayer.h"
+#include "tests/standins/validation/Direct3D12Validation.h"
 #include "tests/winrt/PlayerFixture.h"
 
 #include <map>
@@ -110,6 +111,29 @@ TEST(Direct3D12Players, FortyHapPlayersInOneRenderEventShowTheirOwnPictures) {
             << player.path;
         rig.plugin.CloseSource(player.handle);
     }
+}
+
+// The render event ends by waiting for the GPU, so a blit on the engine's device needs no wait of its own.
+TEST(Direct3D12Players, HapPlayersShareOneWaitForTheGpu) {
+    StandInRig rig(CreateEngineDevice12());
+    std::vector<std::unique_ptr<SteppedPlayer>> players;
+    for (const HapVariant& variant : kHapVariants) {
+        players.push_back(std::make_unique<SteppedPlayer>(rig, Save(MakeHapClip(variant, 16, 8, kFrameCount)),
+                                                          OpenOptions{.hapAndNotchLC = true}));
+    }
+    for (const auto& player : players) rig.plugin.Play(*player);
+    for (int number = 1; number < kFrameCount; ++number) {
+        for (const auto& player : players) {
+            player->Engine().AdvanceClock(1.0 / 25);
+            player->Engine().Settle();
+            rig.plugin.Update(*player);
+        }
+        const int waitsBefore = Direct3D12Validation::GetCounts().fenceWaits;
+        rig.plugin.Issue(RenderEvent::Render);
+        EXPECT_EQ(Direct3D12Validation::GetCounts().fenceWaits - waitsBefore, 1) << number;
+    }
+    for (const auto& player : players)
+        EXPECT_EQ(rig.plugin.GetTextureFrameCount(*player), kFrameCount) << "a player has skipped frames";
 }
 
 class Direct3D12WinRT : public PlayerFixture {

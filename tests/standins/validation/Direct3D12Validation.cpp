@@ -260,8 +260,10 @@ void WatchExecution(ID3D12CommandQueue* anyQueue, ID3D12Fence* anyFence,
     });
     Before<&ID3D12CommandQueue::Signal>(
         anyQueue, [](auto queue, auto fence, UINT64 value) { records.timeline.Signal(queue, fence, value); });
-    Before<&ID3D12Fence::SetEventOnCompletion>(
-        anyFence, [](auto fence, UINT64 value, auto) { records.timeline.RunUntil(fence, value); });
+    Before<&ID3D12Fence::SetEventOnCompletion>(anyFence, [](auto fence, UINT64 value, auto) {
+        records.timeline.RunUntil(fence, value);
+        ++records.counts.fenceWaits;
+    });
     Before<&ID3D12CommandAllocator::Reset>(
         anyAllocator, [](auto allocator) { ExpectUnneeded(allocator, "an allocator is reset"); });
 }

@@ -20,6 +20,7 @@ struct Counts {
     int liveObjects = 0;     // of those
     int submittedLists = 0;
     int pipelineChanges = 0;  // pipeline states and root signatures set on a list
+    int fenceWaits = 0;       // times that the CPU asked to be woken when a fence reaches a value
 };
 
 Counts GetCounts();
