@@ -4,6 +4,12 @@
 
 namespace Pelora {
 
+// Each thread's own address, while it runs.
+LockHolder GetThreadHolder() {
+    thread_local const char identity = 0;
+    return &identity;
+}
+
 TexturePtr Renderer::AllocateTexture(uint32_t width, uint32_t height, TextureFormat format,
                                      TextureOptions options) {
     using namespace TextureFlags;

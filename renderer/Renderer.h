@@ -19,6 +19,11 @@ struct TextureOptions {
     bool noKeyedMutex = false;  // for a shared texture that is handed over by a flush alone
 };
 
+// Who holds a texture's keyed mutex: the calling thread, unless a caller whose hold outlives the call,
+// and may end on another thread, names itself.
+using LockHolder = const void*;
+LockHolder GetThreadHolder();
+
 // The one way to a GPU. No operation throws: a failure is false or null.
 //
 // Made by CreateRenderer and held by std::shared_ptr. Whoever remembers a renderer beyond one call
@@ -40,9 +45,12 @@ public:
     virtual void SetRenderTarget(GpuTexture* texture);
     virtual bool Shutdown() { return false; }
     virtual bool Initialise(const RendererConfig&) { return false; }
-    // A texture's keyed mutex, or for null the device's multithread protection. Waits without limit.
-    virtual bool Lock(GpuTexture*, uint32_t /*key*/) { return false; }
-    virtual void Unlock(GpuTexture*, uint32_t /*key*/) {}
+    // A texture's keyed mutex, or for null the device's multithread protection. Waits without limit,
+    // also while another holder has the texture on this renderer; the holder itself may lock again.
+    // False when the texture has no keyed mutex here, or when it cannot be acquired.
+    virtual bool Lock(GpuTexture*, uint32_t /*key*/, LockHolder) { return false; }
+    // Releases only what the holder holds.
+    virtual void Unlock(GpuTexture*, uint32_t /*key*/, LockHolder) {}
     virtual bool BeginFrame() { return false; }
     virtual bool EndFrame(bool /*wait*/) { return false; }
     virtual void Flush() {}
@@ -124,8 +132,12 @@ public:
     void DrawMesh(Topology topology, uint32_t vertexCount, uint32_t firstVertex);
     bool RunCompute(GpuShader& shader, uint32_t x, uint32_t y, uint32_t z);
 
-    bool LockTexture(GpuTexture* texture, uint32_t key) { return Lock(texture, key); }
-    void UnlockTexture(GpuTexture* texture, uint32_t key) { Unlock(texture, key); }
+    bool LockTexture(GpuTexture* texture, uint32_t key, LockHolder holder = GetThreadHolder()) {
+        return Lock(texture, key, holder);
+    }
+    void UnlockTexture(GpuTexture* texture, uint32_t key, LockHolder holder = GetThreadHolder()) {
+        Unlock(texture, key, holder);
+    }
 
     // Render events and releases. A texture released inside a render event, from whichever thread,
     // answers false and goes at the start of the next one.
@@ -199,6 +211,9 @@ public:
     }
     RendererLock(const RendererLock&) = delete;
     RendererLock& operator=(const RendererLock&) = delete;
+
+    // Whether it holds anything.
+    explicit operator bool() const { return renderer_ != nullptr; }
 
 private:
     Renderer* const renderer_;

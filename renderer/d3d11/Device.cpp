@@ -83,17 +83,17 @@ ComPtr<IDXGIAdapter> Renderer_D3D11::GetDeviceAdapter() const {
     return adapter;
 }
 
-bool Renderer_D3D11::Lock(GpuTexture* texture, uint32_t key) {
+bool Renderer_D3D11::Lock(GpuTexture* texture, uint32_t key, LockHolder holder) {
     if (texture) {
         auto* instance = Find<TextureInstance>(texture);
-        return instance && instance->AcquireMutex(key);
+        return instance && instance->keyedMutex.Acquire(holder, key);
     }
     if (protection_) protection_->Enter();
     return IsMultithreadProtected();
 }
 
-void Renderer_D3D11::Unlock(GpuTexture* texture, uint32_t key) {
-    if (auto* instance = Find<TextureInstance>(texture)) instance->ReleaseMutex(key);
+void Renderer_D3D11::Unlock(GpuTexture* texture, uint32_t key, LockHolder holder) {
+    if (auto* instance = Find<TextureInstance>(texture)) instance->keyedMutex.Release(holder, key);
     if (!texture && protection_) protection_->Leave();
 }
 

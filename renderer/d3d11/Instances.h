@@ -3,6 +3,7 @@
 #include "platform/Com.h"
 #include "renderer/GpuResource.h"
 #include "renderer/ReadBackRing.h"
+#include "renderer/d3d11/KeyedMutex.h"
 
 #include <d3d11_1.h>
 
@@ -13,27 +14,12 @@ namespace Pelora::Direct3D11 {
 // The views are made with the texture, so that the game thread can ask for one while the render
 // thread draws.
 struct TextureInstance final : GpuResourceInstance {
-    // Left acquired, the mutex would be lost to the other device.
-    ~TextureInstance() override { ReleaseMutex(0); }
-
     IUnknown* GetNativeObject() const override { return texture.Get(); }
     IUnknown* GetShaderResourceView() const override { return shaderView.Get(); }
 
-    // False without a keyed mutex, and when this device holds it already: it is not recursive.
-    bool AcquireMutex(uint32_t key) {
-        if (!keyedMutex || holdsMutex || FAILED(keyedMutex->AcquireSync(key, INFINITE))) return false;
-        holdsMutex = true;  // never cleared here: a failure may mean that another thread has just won it
-        return true;
-    }
-
-    void ReleaseMutex(uint32_t key) {
-        if (holdsMutex.exchange(false)) keyedMutex->ReleaseSync(key);
-    }
-
     ComPtr<ID3D11Texture2D> texture;
     D3D11_TEXTURE2D_DESC description = {};
-    ComPtr<IDXGIKeyedMutex> keyedMutex;
-    std::atomic<bool> holdsMutex = false;
+    KeyedMutex keyedMutex;  // absent unless the texture is shared with one
     ComPtr<ID3D11ShaderResourceView> shaderView;
     ComPtr<ID3D11RenderTargetView> targetView;
     ComPtr<ID3D11UnorderedAccessView> unorderedView;

@@ -19,8 +19,8 @@ public:
     bool Shutdown() override;
     IUnknown* GetNativeDevice() const override { return device_.Get(); }
     ComPtr<IDXGIAdapter> GetDeviceAdapter() const override;
-    bool Lock(GpuTexture* texture, uint32_t key) override;
-    void Unlock(GpuTexture* texture, uint32_t key) override;
+    bool Lock(GpuTexture* texture, uint32_t key, LockHolder holder) override;
+    void Unlock(GpuTexture* texture, uint32_t key, LockHolder holder) override;
     bool BeginFrame() override;
     bool EndFrame(bool wait) override;
     void Flush() override;

@@ -5,6 +5,7 @@ namespace Pelora {
 namespace {
 
 using namespace TextureFlags;
+using Direct3D11::KeyedMutex;
 
 bool WriteRows(ID3D11DeviceContext* context, ID3D11Texture2D* target, D3D11_MAP mapping,
                const GpuTexture& texture, const void* data, int32_t rowCount, int32_t rowPitch) {
@@ -40,7 +41,7 @@ bool Renderer_D3D11::CreateTexture(GpuTexture& texture) {
     if (texture.nativeObject)
         texture.DescribeNative(description.Width, description.Height, description.Format);
     if (UsesKeyedMutexes() && texture.HasFlag(kShared))
-        instance->keyedMutex = QueryAs<IDXGIKeyedMutex>(instance->texture);
+        instance->keyedMutex.Attach(QueryAs<IDXGIKeyedMutex>(instance->texture));
     return CreateViews(*instance) && AddInstance(texture, std::move(instance));
 }
 
@@ -133,7 +134,8 @@ bool Renderer_D3D11::CopyTexture(GpuTexture& destination, GpuTexture& source) {
     auto* to = Find<TextureInstance>(&destination);
     const auto* from = Find<TextureInstance>(&source);
     if (!to || !from || !to->texture || !from->texture) return false;
-    const RendererLock holdMutex(this, &destination);
+    const KeyedMutex::Scope holdMutex(to->keyedMutex);
+    if (!holdMutex.IsGuarded()) return false;
     context_->CopyResource(to->texture.Get(), from->texture.Get());
     to->isDirty = false;
     return true;
@@ -167,7 +169,8 @@ bool Renderer_D3D11::UploadThroughCopy(GpuTexture& texture, const void* data, in
     if (!copy && !CreateStagingCopy(instance, D3D11_CPU_ACCESS_WRITE, copy)) return false;
     if (!WriteRows(context_.Get(), copy.Get(), D3D11_MAP_WRITE, texture, data, rowCount, rowPitch))
         return false;
-    const RendererLock holdMutex(this, &texture);
+    const KeyedMutex::Scope holdMutex(instance.keyedMutex);
+    if (!holdMutex.IsGuarded()) return false;
     context_->CopyResource(instance.texture.Get(), copy.Get());
     return true;
 }
@@ -184,7 +187,8 @@ const void* Renderer_D3D11::MapTexture(GpuTexture& texture, int32_t& rowPitch, i
     };
     if (!ring.Prepare(latency, makeCopy)) return nullptr;
     {
-        const RendererLock holdMutex(this, &texture);
+        const KeyedMutex::Scope holdMutex(instance->keyedMutex);
+        if (!holdMutex.IsGuarded()) return nullptr;
         context_->CopyResource(ring.WriteEntry().Get(), instance->texture.Get());
     }
     const auto* oldest = ring.FinishWrite();

@@ -23,7 +23,7 @@ public:
     IUnknown* GetNativeDevice() const override { return device_.Get(); }
     ComPtr<IDXGIAdapter> GetDeviceAdapter() const override;
     // Each operation takes the lock that it needs, so there is nothing for a caller to hold.
-    bool Lock(GpuTexture*, uint32_t) override { return true; }
+    bool Lock(GpuTexture*, uint32_t, LockHolder) override { return true; }
     bool BeginFrame() override;
     bool EndFrame(bool wait) override;
     void Flush() override;

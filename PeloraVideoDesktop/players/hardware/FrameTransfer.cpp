@@ -13,21 +13,24 @@ constexpr VideoSize kPlaceholderSize = {4, 4};
 
 // The engine's device holds a shared texture's keyed mutex all the time, except while the private
 // device works on the texture. Its protection is held meanwhile, so that it draws nothing in between.
+// The player holds it, not a thread: the render thread's extraction may take it and the game thread's
+// next update give it back.
 class BorrowFromUnity {
 public:
-    explicit BorrowFromUnity(GpuTexture& texture)
-        : renderer_(GetUnityRenderer()), protection_(renderer_.get()), texture_(texture) {
-        if (renderer_) renderer_->UnlockTexture(&texture_, 0);
+    BorrowFromUnity(GpuTexture& texture, LockHolder player)
+        : renderer_(GetUnityRenderer()), protection_(renderer_.get()), texture_(texture), player_(player) {
+        if (renderer_) renderer_->UnlockTexture(&texture_, 0, player_);
     }
 
     ~BorrowFromUnity() {
-        if (renderer_ && renderer_->EnsureTexture(texture_)) renderer_->LockTexture(&texture_, 0);
+        if (renderer_ && renderer_->EnsureTexture(texture_)) renderer_->LockTexture(&texture_, 0, player_);
     }
 
 private:
     const std::shared_ptr<Renderer> renderer_;
     const RendererLock protection_;
     GpuTexture& texture_;
+    const LockHolder player_;
 };
 
 }  // namespace
@@ -60,16 +63,18 @@ void MediaEnginePlayer::Render(bool present) {
 void MediaEnginePlayer::TransferOnPrivateDevice(Renderer& renderer) {
     if (!currentTexture_) {
         if (!CreateCurrentTexture(renderer, true)) return;
-        const BorrowFromUnity current(*currentTexture_);
+        const BorrowFromUnity current(*currentTexture_, this);
         if (previousTexture_ && !hapSink_) {
-            const BorrowFromUnity previous(*previousTexture_);
+            const BorrowFromUnity previous(*previousTexture_, this);
             CarryPictureOver(renderer, *currentTexture_, *previousTexture_);
         }
     }
     const std::optional<int64_t> timeHns = PollNewFrame();
     if (!timeHns) return;
-    const BorrowFromUnity borrow(*currentTexture_);
+    const BorrowFromUnity borrow(*currentTexture_, this);
     const RendererLock writing(&renderer, currentTexture_.get());
+    // A keyed mutex that cannot be had, abandoned by a lost device, leaves the texture alone.
+    if (renderer.UsesKeyedMutexes() && !writing) return;
     TransferToCurrentTexture(renderer, *timeHns);
     if (!renderer.UsesKeyedMutexes()) renderer.Flush();  // releasing the mutex would have done it
 }

@@ -7,7 +7,9 @@
 #include <d3d11_1.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
+#include <thread>
 
 namespace Pelora::Testing::SharedTextures {
 namespace {
@@ -31,6 +33,7 @@ struct Share {
     int version = 0;
     IUnknown* mutexOwner = nullptr;
     UINT64 key = 0;
+    bool isAbandoned = false;
 };
 
 // One device's texture of a share.
@@ -49,7 +52,7 @@ HRESULT (*realQueryInterface)(ID3D11Texture2D*, REFIID, void**);
 HRESULT (*realOpenSharedResource)(ID3D11Device1*, HANDLE, REFIID, void**);
 void (*realFlush)(ID3D11DeviceContext*);
 
-void DropAbandonedSides() {
+void DropUnusedSides() {
     std::erase_if(sides, [](const auto& entry) {
         const auto& [texture, side] = entry;
         texture->AddRef();
@@ -134,11 +137,18 @@ class KeyedMutex final : public TextureFacet<IDXGIKeyedMutex> {
 public:
     using TextureFacet::TextureFacet;
 
-    STDMETHODIMP AcquireSync(UINT64 key, DWORD) override {
+    // A finite wait runs out as on Windows. An infinite one fails the test instead of hanging it.
+    STDMETHODIMP AcquireSync(UINT64 key, DWORD milliseconds) override {
         HRESULT result = WAIT_TIMEOUT;
-        const bool hasEnded = WaitUntil([&] { return (result = TryAcquire(key)) != WAIT_TIMEOUT; });
-        EXPECT_TRUE(hasEnded) << "the other device never released the keyed mutex";
-        return hasEnded ? result : E_FAIL;
+        const auto hasEnded = [&] { return (result = TryAcquire(key)) != WAIT_TIMEOUT; };
+        if (milliseconds != INFINITE) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+            while (!hasEnded() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+            return result;
+        }
+        const bool hasAcquired = WaitUntil(hasEnded);
+        EXPECT_TRUE(hasAcquired) << "the other device never released the keyed mutex";
+        return hasAcquired ? result : E_FAIL;
     }
 
     STDMETHODIMP ReleaseSync(UINT64 key) override {
@@ -161,6 +171,7 @@ private:
         const WineGraphicsLock hold;
         Side& side = GetSide();
         if (side.share->mutexOwner == texture_.Get()) return Misused("acquired twice");
+        if (side.share->isAbandoned) return WAIT_ABANDONED;
         if (side.share->mutexOwner || side.share->key != key) return WAIT_TIMEOUT;
         side.share->mutexOwner = texture_.Get();
         Receive(side);
@@ -179,7 +190,7 @@ HRESULT QueryTexture(ID3D11Texture2D* texture, REFIID id, void** out) {
     if (!(description.MiscFlags & needed)) return E_NOINTERFACE;
 
     const WineGraphicsLock hold;
-    DropAbandonedSides();
+    DropUnusedSides();
     if (!sides.contains(texture)) sides[texture] = {texture, std::make_shared<Share>(description)};
     return wantsMutex ? MakeCom<KeyedMutex>(texture)->QueryInterface(id, out)
                       : MakeCom<SharedResource>(texture)->QueryInterface(id, out);
@@ -197,7 +208,7 @@ HRESULT OpenOnDirect3D11(ID3D11Device1* device, HANDLE handle, REFIID id, void**
 void FlushAndHandOver(ID3D11DeviceContext* context) {
     const WineGraphicsLock hold;
     realFlush(context);
-    DropAbandonedSides();
+    DropUnusedSides();
     for (auto& [texture, side] : sides) {
         const bool isMadeHere =
             !side.upload && GetContext(static_cast<ID3D11Texture2D*>(texture)).Get() == context;
@@ -241,6 +252,11 @@ void ExpectReadable(ID3D11Texture2D* texture) {
     EXPECT_EQ(found->second.share->mutexOwner, texture) << "a texture was read without its keyed mutex";
 }
 
+void Abandon(ID3D11Texture2D* texture) {
+    const WineGraphicsLock hold;
+    sides.at(texture).share->isAbandoned = true;
+}
+
 void WithoutHandOvers(const std::function<void()>& work) {
     const WineGraphicsLock hold;
     work();
@@ -248,7 +264,7 @@ void WithoutHandOvers(const std::function<void()>& work) {
 
 int CountLive() {
     const WineGraphicsLock hold;
-    DropAbandonedSides();
+    DropUnusedSides();
     return static_cast<int>(sides.size());
 }
 

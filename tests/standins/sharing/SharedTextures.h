@@ -5,7 +5,9 @@
 // texture to those that opened it at the hand-over, and only then:
 //   - for a texture with a keyed mutex, from the maker's ReleaseSync to the other's AcquireSync;
 //   - otherwise at a Flush of the maker's context.
-// An unbalanced acquire or release fails the running test.
+// An unbalanced acquire or release fails the running test. As on Windows, AcquireSync answers
+// WAIT_TIMEOUT when its wait runs out and WAIT_ABANDONED once the mutex is abandoned, and neither
+// acquires the mutex.
 
 #include "tests/support/Texels.h"
 
@@ -18,6 +20,10 @@ void Install(ID3D11Device* anyDevice);
 
 // Fails the test when the texture is guarded by a keyed mutex that its device does not hold.
 void ExpectReadable(ID3D11Texture2D* texture);
+
+// As when a device is lost while it holds the keyed mutex: from now on every acquisition of the
+// texture's mutex, on any device, answers WAIT_ABANDONED. A device that holds it may still release it.
+void Abandon(ID3D11Texture2D* texture);
 
 // Runs the work with every hand-over held back. The engine reads a picture that is handed over by a
 // flush alone while the other device may be writing the next one into it. On Windows that tears a
