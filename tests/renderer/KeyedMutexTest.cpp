@@ -98,5 +98,21 @@ TEST(KeyedMutexPlayers, AnAbandonedMutexIsNeitherWrittenUnderNorReleased) {
     EXPECT_EQ(rig.plugin.GetTextureFrameCount(player), frameCount);
 }
 
+// The render thread's extraction transfers a frame and leaves the engine's device holding the mutex;
+// the game thread's next update must be able to take it back.
+TEST(KeyedMutexPlayers, AHandOverThatAnExtractionEndedIsBegunOnTheGameThread) {
+    StandInRig rig(CreateEngineDevice11());
+    const SteppedPlayer player(rig, GenerateNumberedClip());
+    rig.plugin.SetCurrentTime(player, 1, false);
+    player.Engine().Settle();
+    rig.plugin.StartExtractFrame(player);
+    rig.plugin.Issue(RenderEvent::ExtractFrames);
+    rig.plugin.WaitForExtract(player);
+    ASSERT_EQ(player.FrameNumber(), 25);
+    rig.plugin.Play(player);
+    player.Step();
+    EXPECT_EQ(player.FrameNumber(), 26);
+}
+
 }  // namespace
 }  // namespace Pelora::Testing
