@@ -143,7 +143,8 @@ public:
         const auto hasEnded = [&] { return (result = TryAcquire(key)) != WAIT_TIMEOUT; };
         if (milliseconds != INFINITE) {
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-            while (!hasEnded() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+            while (!hasEnded() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             return result;
         }
         const bool hasAcquired = WaitUntil(hasEnded);
