@@ -1,5 +1,6 @@
 #include "PeloraVideoWinRT-Desktop/HttpRandomAccessStream.h"
 
+#include "PeloraVideoWinRT-Desktop/BufferTail.h"
 #include "PeloraVideoWinRT-Desktop/HeaderText.h"
 #include "PeloraVideoWinRT-Desktop/HttpRequests.h"
 
@@ -8,10 +9,17 @@
 namespace Pelora::WinRT {
 namespace {
 
-// Empty for a weak tag too, which never satisfies If-Match.
-HString FindStrongEntityTag(IHttpResponseHeaderCollection* headers) {
-    const std::optional<HString> tag = FindHeader(headers, L"etag");
-    return tag && !tag->View().starts_with(L"W/") ? *tag : HString();
+// What an answer gives when it is not about the version of the file that is being read.
+constexpr HRESULT kFileChanged = HRESULT_FROM_WIN32(ERROR_FILE_INVALID);
+constexpr HRESULT kWrongBytes = HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
+
+// A weak tag never satisfies If-Match.
+bool IsStrongEntityTag(const HString& tag) {
+    return !tag.IsEmpty() && !tag.View().starts_with(L"W/");
+}
+
+HString FindHeaderOrEmpty(IUnknown* headers, std::wstring_view name) {
+    return FindHeader(headers, name).value_or(HString());
 }
 
 }  // namespace
@@ -36,7 +44,8 @@ HRESULT HttpRandomAccessStream::get_ContentType(HSTRING* contentType) {
 }
 
 HRESULT HttpRandomAccessStream::get_Size(UINT64* size) {
-    return Return(size_.value_or(0), size);
+    const uint64_t known = size_;
+    return Return(known == kUnknown ? 0 : known, size);
 }
 
 HRESULT HttpRandomAccessStream::get_Position(UINT64* position) {
@@ -64,29 +73,49 @@ Async<IAsyncAction> HttpRandomAccessStream::SendRequestAsync() {
     const ComPtr<HttpRandomAccessStream> keepAlive = this;
     const auto response = co_await SendRequest(client_.Get(), BuildRequest().Get());
     CheckStatus(response.Get());
-    StoreDescription(response.Get());
-    if (isDescribed_.exchange(true)) ReplaceBody(co_await OpenBody(response.Get()));
+    const auto headers = Get(response, &IHttpResponseMessage::get_Headers);
+    const auto contentHeaders =
+        Get(Get(response, &IHttpResponseMessage::get_Content), &IHttpContent::get_Headers);
+    {
+        std::lock_guard hold(mutex_);
+        contentType_ = FindHeader(contentHeaders.Get(), L"content-type").value_or(contentType_);
+    }
+    if (!isDescribed_) {
+        StoreDescription(headers.Get(), contentHeaders.Get());
+        isDescribed_ = true;
+        co_return;
+    }
+    const uint64_t end = CheckAnswer(response.Get(), headers.Get(), contentHeaders.Get());
+    ReplaceBody(co_await OpenBody(response.Get()), end);
 }
 
+// Fills the buffer, unless the file ends first or the options let a part do.
 Async<ReadOperation> HttpRandomAccessStream::ReadBodyAsync(ComPtr<IBuffer> buffer, UINT32 count,
                                                            InputStreamOptions options) {
     const ComPtr<HttpRandomAccessStream> keepAlive = this;
-    // A server would refuse the range.
-    if (size_ && position_ >= *size_) {
-        Call(buffer, &IBuffer::put_Length, 0u);
-        co_return buffer;
-    }
+    const uint64_t start = position_;
     try {
-        if (!Body()) co_await SendRequestAsync();
-        auto filled = co_await Get(Body(), &IInputStream::ReadAsync, buffer, count, options);
-        const UINT32 length = Get(filled, &IBuffer::get_Length);
-        const bool endedEarly = length == 0 && count > 0 && size_.has_value();
-        if (endedEarly) throw HResultError{HRESULT_FROM_WIN32(ERROR_HANDLE_EOF)};
-        position_ += length;
-        co_return filled;
+        UINT32 filled = 0;
+        while (filled < count && !IsAtEnd()) {
+            // An answer may stop short of the file's end, as when a proxy caps open-ended ranges.
+            if (position_ >= BodyEnd()) ReplaceBody(nullptr);
+            if (!Body()) co_await SendRequestAsync();
+            const ComPtr<IBuffer> room = filled ? As<IBuffer>(Make<BufferTail>(buffer, filled)) : buffer;
+            const auto answer = co_await Get(Body(), &IInputStream::ReadAsync, room, count - filled, options);
+            const UINT32 length = PlaceRead(answer.Get(), room.Get());
+            // The body ended before the bytes that its answer announced.
+            if (length == 0 && size_ != kUnknown) throw HResultError{HRESULT_FROM_WIN32(ERROR_HANDLE_EOF)};
+            if (length == 0) break;
+            filled += length;
+            position_ += length;
+            if (static_cast<UINT32>(options) & static_cast<UINT32>(InputStreamOptions::Partial)) break;
+        }
+        Call(buffer, &IBuffer::put_Length, filled);
+        co_return buffer;
     } catch (...) {
         // A failed or cancelled read may have consumed bytes, so the body is no longer at the position.
         ReplaceBody(nullptr);
+        position_ = start;
         throw;
     }
 }
@@ -98,7 +127,7 @@ ComPtr<IHttpRequestMessage> HttpRandomAccessStream::BuildRequest() {
     const auto headers = Get(request, &IHttpRequestMessage::get_Headers);
     InsertHeader(headers.Get(), L"Range", L"bytes=" + std::to_wstring(position_) + L"-");
     std::lock_guard hold(mutex_);
-    if (!entityTag_.IsEmpty()) InsertHeader(headers.Get(), L"If-Match", entityTag_.View());
+    if (IsStrongEntityTag(entityTag_)) InsertHeader(headers.Get(), L"If-Match", entityTag_.View());
     if (!lastModified_.IsEmpty()) InsertHeader(headers.Get(), L"If-Unmodified-Since", lastModified_.View());
     return request;
 }
@@ -111,26 +140,60 @@ void HttpRandomAccessStream::CheckStatus(IHttpResponseMessage* response) const {
     if (!isUsable) throw HResultError{ConvertStatusToError(status)};
 }
 
-void HttpRandomAccessStream::StoreDescription(IHttpResponseMessage* response) {
-    const auto headers = Get(response, &IHttpResponseMessage::get_Headers);
-    const auto contentHeaders =
-        Get(Get(response, &IHttpResponseMessage::get_Content), &IHttpContent::get_Headers);
-
-    if (!isDescribed_) {
-        if (!FindHeader(headers.Get(), L"accept-ranges"))
-            throw HResultError{HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED)};
-        if (const auto text = FindHeader(contentHeaders.Get(), L"content-length")) {
-            const std::optional<int64_t> length = ParseContentLength(text->View());
-            if (!length) throw HResultError{HRESULT_FROM_WIN32(ERROR_INVALID_DATA)};
-            size_ = *length;
-        }
+void HttpRandomAccessStream::StoreDescription(IUnknown* headers, IUnknown* contentHeaders) {
+    const std::optional<HString> ranges = FindHeader(headers, L"accept-ranges");
+    if (!ranges || !OffersByteRanges(ranges->View()))
+        throw HResultError{HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED)};
+    if (const auto text = FindHeader(contentHeaders, L"content-length")) {
+        const std::optional<int64_t> length = ParseContentLength(text->View());
+        if (!length) throw HResultError{kWrongBytes};
+        size_ = *length;
     }
-
     std::lock_guard hold(mutex_);
-    contentType_ = FindHeader(contentHeaders.Get(), L"content-type").value_or(contentType_);
-    if (entityTag_.IsEmpty()) entityTag_ = FindStrongEntityTag(headers.Get());
-    if (lastModified_.IsEmpty())
-        lastModified_ = FindHeader(contentHeaders.Get(), L"last-modified").value_or(HString());
+    entityTag_ = FindHeaderOrEmpty(headers, L"etag");
+    lastModified_ = FindHeaderOrEmpty(contentHeaders, L"last-modified");
+}
+
+// Gives where the answer's bytes end in the file. Throws unless they start at the position and belong
+// to the file that the first answer described, before any of them is read.
+uint64_t HttpRandomAccessStream::CheckAnswer(IHttpResponseMessage* response, IUnknown* headers,
+                                             IUnknown* contentHeaders) {
+    CheckVersion(headers, contentHeaders);
+    if (Get(response, &IHttpResponseMessage::get_StatusCode) == HttpStatusCode::PartialContent) {
+        const auto text = FindHeader(contentHeaders, L"content-range");
+        const std::optional<ByteRange> range = text ? ParseContentRange(text->View()) : std::nullopt;
+        if (!range || range->first != position_) throw HResultError{kWrongBytes};
+        HoldLength(range->length);
+        return range->last + 1;
+    }
+    // The whole file, which CheckStatus accepts only at the first byte.
+    if (const auto text = FindHeader(contentHeaders, L"content-length")) {
+        const std::optional<int64_t> length = ParseContentLength(text->View());
+        if (!length) throw HResultError{kWrongBytes};
+        HoldLength(*length);
+    }
+    return size_;
+}
+
+// A tag or date that the first answer gave must come back unchanged.
+void HttpRandomAccessStream::CheckVersion(IUnknown* headers, IUnknown* contentHeaders) {
+    const HString tag = FindHeaderOrEmpty(headers, L"etag");
+    const HString date = FindHeaderOrEmpty(contentHeaders, L"last-modified");
+    std::lock_guard hold(mutex_);
+    const bool isSame = (entityTag_.IsEmpty() || tag.View() == entityTag_.View()) &&
+                        (lastModified_.IsEmpty() || date.View() == lastModified_.View());
+    if (!isSame) throw HResultError{kFileChanged};
+}
+
+// The first length that an answer gives is the file's, when the first answer gave none.
+void HttpRandomAccessStream::HoldLength(uint64_t length) {
+    uint64_t known = kUnknown;
+    if (!size_.compare_exchange_strong(known, length) && known != length) throw HResultError{kFileChanged};
+}
+
+bool HttpRandomAccessStream::IsAtEnd() const {
+    const uint64_t size = size_;
+    return size != kUnknown && position_ >= size;
 }
 
 ComPtr<IInputStream> HttpRandomAccessStream::Body() {
@@ -138,10 +201,16 @@ ComPtr<IInputStream> HttpRandomAccessStream::Body() {
     return body_;
 }
 
+uint64_t HttpRandomAccessStream::BodyEnd() {
+    std::lock_guard hold(mutex_);
+    return body_ ? bodyEnd_ : kUnknown;
+}
+
 // The old body is released after the lock.
-void HttpRandomAccessStream::ReplaceBody(ComPtr<IInputStream> body) {
+void HttpRandomAccessStream::ReplaceBody(ComPtr<IInputStream> body, uint64_t end) {
     std::lock_guard hold(mutex_);
     body_.Swap(body);
+    bodyEnd_ = end;
 }
 
 }  // namespace Pelora::WinRT

@@ -5,9 +5,10 @@
 
 namespace Pelora::WinRT {
 
-// A remote file, read with range requests that carry the client's default headers. Each request is
-// conditional on the version that the first response described, so a file that changes on the server
-// fails to read instead of being mixed with its old bytes. Any thread, one read or seek at a time.
+// A remote file, read with range requests that carry the client's default headers. Every answer is
+// held against the version that the first response described (its length, entity tag and date), so a
+// file that changes on the server fails to read instead of being mixed with its old bytes. Any
+// thread, one read or seek at a time.
 class HttpRandomAccessStream final
     : public RuntimeObject<IRandomAccessStreamWithContentType, IRandomAccessStream, IContentTypeProvider,
                            IInputStream, IOutputStream, IClosable> {
@@ -40,25 +41,33 @@ public:
     STDMETHODIMP FlushAsync(IAsyncOperation<boolean>**) override { return E_NOTIMPL; }
 
 private:
+    static constexpr uint64_t kUnknown = UINT64_MAX;
+
     // The first exchange describes the file; each later one opens its body at the position.
     Async<IAsyncAction> SendRequestAsync();
     Async<ReadOperation> ReadBodyAsync(ComPtr<IBuffer> buffer, UINT32 count, InputStreamOptions options);
 
     ComPtr<IHttpRequestMessage> BuildRequest();
     void CheckStatus(IHttpResponseMessage* response) const;
-    void StoreDescription(IHttpResponseMessage* response);
+    void StoreDescription(IUnknown* headers, IUnknown* contentHeaders);
+    uint64_t CheckAnswer(IHttpResponseMessage* response, IUnknown* headers, IUnknown* contentHeaders);
+    void CheckVersion(IUnknown* headers, IUnknown* contentHeaders);
+    void HoldLength(uint64_t length);
+    bool IsAtEnd() const;
     ComPtr<IInputStream> Body();
-    void ReplaceBody(ComPtr<IInputStream> body);
+    uint64_t BodyEnd();
+    void ReplaceBody(ComPtr<IInputStream> body, uint64_t end = kUnknown);
 
     const ComPtr<IHttpClient> client_;
     const ComPtr<IUriRuntimeClass> uri_;
     std::atomic<bool> isDescribed_ = false;
-    std::optional<uint64_t> size_;  // settled by the first exchange, before the stream is handed out
+    std::atomic<uint64_t> size_ = kUnknown;  // an answer may only confirm it once it is known
     std::atomic<uint64_t> position_ = 0;
 
     std::mutex mutex_;  // for what follows: Close and the getters may come during a read
     ComPtr<IInputStream> body_;
-    HString entityTag_;
+    uint64_t bodyEnd_ = kUnknown;  // where the body's bytes end in the file
+    HString entityTag_;            // weak or strong, as received
     HString lastModified_;
     HString contentType_;
 };

@@ -12,7 +12,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const bool isSound = line.name.find_first_of(L"\r\n:") == line.name.npos &&
                              line.value.find_first_of(L"\r\n") == line.value.npos &&
                              ParseContentLength(line.value).value_or(0) >= 0;
-        if (!isSound) std::abort();
+        const std::optional<ByteRange> range = ParseContentRange(line.value);
+        const bool isWithinItsFile = !range || (range->first <= range->last && range->last < range->length);
+        if (!isSound || !isWithinItsFile) std::abort();
+        OffersByteRanges(line.value);
     }
     return 0;
 }

@@ -24,5 +24,30 @@ TEST(HeaderText, ReadsLengthsOf64Bits) {
     for (const auto& [text, length] : cases) EXPECT_EQ(ParseContentLength(text), length) << text;
 }
 
+TEST(HeaderText, ReadsOnlyWholeByteRangesWithinTheirFile) {
+    const std::pair<const wchar_t*, std::optional<ByteRange>> cases[] = {
+        {L"bytes 0-9/10", ByteRange{0, 9, 10}},
+        {L" Bytes 5-5/6 ", ByteRange{5, 5, 6}},
+        {L"bytes 4294967296-8589934591/18446744073709551615",
+         ByteRange{4'294'967'296, 8'589'934'591, UINT64_MAX}},
+        {L"bytes 0-9/*", {}},
+        {L"bytes */10", {}},
+        {L"bytes 5-4/10", {}},
+        {L"bytes 0-10/10", {}},
+        {L"bytes 0-9/10x", {}},
+        {L"bytes 0-9", {}},
+        {L"items 0-9/10", {}},
+        {L"bytes 0-9/18446744073709551616", {}},
+        {L"", {}}};
+    for (const auto& [text, range] : cases) EXPECT_EQ(ParseContentRange(text), range) << text;
+}
+
+TEST(HeaderText, FindsTheByteUnitAmongTheRangeUnits) {
+    const std::pair<const wchar_t*, bool> cases[] = {
+        {L"bytes", true}, {L" BYTES ", true}, {L"items, bytes", true}, {L"none", false}, {L"bytesx", false},
+        {L"", false},     {L",", false}};
+    for (const auto& [text, offers] : cases) EXPECT_EQ(OffersByteRanges(text), offers) << text;
+}
+
 }  // namespace
 }  // namespace Pelora::Testing

@@ -11,9 +11,22 @@ namespace {
 
 using namespace WinRT;
 
+const std::string kTag = "ETag: \"v1\"";
+const std::string kDate = "Last-Modified: Sat, 01 Jan 2000 00:00:00 GMT";
 const std::string kDescription =
-    MakeReply(200, {"Content-Type: video/mp4", "Accept-Ranges: bytes", "Content-Length: 10", "ETag: \"v1\"",
-                    "Last-Modified: Sat, 01 Jan 2000 00:00:00 GMT"});
+    MakeReply(200, {"Content-Type: video/mp4", "Accept-Ranges: bytes", "Content-Length: 10", kTag, kDate});
+
+// The answer to a range request of the ten-byte file that kDescription describes. An empty tag or date
+// is left out.
+std::string MakePart(UINT64 first, const std::string& body, const std::string& tag = kTag,
+                     const std::string& date = kDate, const std::string& fileLength = "10") {
+    const std::string range = std::to_string(first) + "-" + std::to_string(first + body.size() - 1);
+    return MakeReply(206, {"Content-Range: bytes " + range + "/" + fileLength, tag, date}, body);
+}
+
+Bytes ToBytes(std::string_view text) {
+    return {text.begin(), text.end()};
+}
 
 Bytes MakeNoise(size_t size) {
     Bytes bytes(size);
@@ -65,22 +78,31 @@ TEST_F(WinRTHttpStream, RandomReadsGiveTheExactBytesOnBothSidesOf4GiB) {
 
 TEST_F(WinRTHttpStream, AFileThatChangesIsNeverMixedWithItsOldVersion) {
     WebServer server;
+    const std::string path = server.PathOf("file.mp4");
+    const struct {
+        const char* name;
+        size_t newLength;
+        bool keepsTheDate;
+    } changes[] = {{"rewritten", 1000, false}, {"replaced by a longer file of the same date", 2000, true}};
     for (const std::string prefix : {"/open/", "/untagged/"}) {
-        SCOPED_TRACE(prefix);
-        WriteBytes(server.PathOf("file.mp4"), Bytes(1000, 1));
-        CaptureShell("touch -d 2000-01-01 " + server.PathOf("file.mp4"));
-        ASSERT_TRUE(OpenStream(server.Url(prefix + "file.mp4")));
-        EXPECT_EQ(ReadAt(100, 10), Bytes(10, 1));
+        for (const auto& change : changes) {
+            SCOPED_TRACE(prefix + change.name);
+            WriteBytes(path, Bytes(1000, 1));
+            CaptureShell("touch -d 2000-01-01 " + path);
+            ASSERT_TRUE(OpenStream(server.Url(prefix + "file.mp4")));
+            EXPECT_EQ(ReadAt(100, 10), Bytes(10, 1));
 
-        WriteBytes(server.PathOf("file.mp4"), Bytes(1000, 2));
-        EXPECT_EQ(ReadAt(500, 10), std::nullopt);
-        EXPECT_EQ(ReadAt(0, 10), std::nullopt);
+            WriteBytes(path, Bytes(change.newLength, 2));
+            if (change.keepsTheDate) CaptureShell("touch -d 2000-01-01 " + path);
+            EXPECT_EQ(ReadAt(500, 10), std::nullopt);
+            EXPECT_EQ(ReadAt(0, 10), std::nullopt);
+        }
     }
 }
 
 TEST_F(WinRTHttpStream, KeepsOneBodyOpenUntilASeekElsewhereOrAClose) {
-    const std::string rest = MakeReply(206, {}, "4567");
-    ScriptedServer server({kDescription, kDescription, MakeReply(200, {}, "0123456789"), rest});
+    ScriptedServer server(
+        {kDescription, kDescription, MakeReply(200, {kTag, kDate}, "0123456789"), MakePart(4, "456789")});
     ASSERT_TRUE(OpenStream(server.Url()));
     const auto clone = Get(stream, &IRandomAccessStream::CloneStream);
     EXPECT_EQ(ReadAt(0, 2), Bytes({'0', '1'}));
@@ -102,20 +124,23 @@ TEST_F(WinRTHttpStream, KeepsOneBodyOpenUntilASeekElsewhereOrAClose) {
     EXPECT_EQ(As<IOutputStream>(stream)->WriteAsync(nullptr, nullptr), E_NOTIMPL);
 }
 
-TEST_F(WinRTHttpStream, AFileWithAWeakTagIsValidatedByItsDateAlone) {
+TEST_F(WinRTHttpStream, AWeakTagIsNeverSentButHeldAgainstEveryAnswer) {
+    const std::string weakTag = "ETag: W/\"v1\"";
     const std::string description =
-        MakeReply(200, {"Accept-Ranges: bytes", "Content-Length: 10", "ETag: W/\"v1\"",
-                        "Last-Modified: Sat, 01 Jan 2000 00:00:00 GMT"});
-    ScriptedServer server({description, description, MakeReply(206, {}, "56789")});
+        MakeReply(200, {"Accept-Ranges: bytes", "Content-Length: 10", weakTag, kDate});
+    ScriptedServer server({description, description, MakePart(5, "56789", weakTag),
+                           MakePart(0, "0123456789", "ETag: W/\"v2\"")});
     ASSERT_TRUE(OpenStream(server.Url()));
-    EXPECT_EQ(ReadAt(5, 2), Bytes({'5', '6'}));
-    const std::string request = server.Requests().back();
+    EXPECT_EQ(ReadAt(5, 2), ToBytes("56"));
+    EXPECT_EQ(ReadAt(0, 2), std::nullopt);
+    const std::string request = server.Requests()[2];
     EXPECT_EQ(request.find("If-Match"), std::string::npos);
     EXPECT_NE(request.find("If-Unmodified-Since"), std::string::npos);
 }
 
 TEST_F(WinRTHttpStream, RefusesToOpenOnAnUnfitFirstResponse) {
     for (const std::string& reply : {MakeReply(200, {"Content-Length: 10"}),
+                                     MakeReply(200, {"Accept-Ranges: none", "Content-Length: 10"}),
                                      MakeReply(200, {"Accept-Ranges: bytes", "Content-Length: many"}),
                                      MakeReply(503, {"Accept-Ranges: bytes", "Content-Length: 4"}, "busy")}) {
         ScriptedServer server({kDescription, reply});
@@ -128,18 +153,42 @@ TEST_F(WinRTHttpStream, ABadResponseFailsOneReadAndTheNextStartsAfresh) {
         const char* name;
         UINT64 position;
         std::string reply;
-    } cases[] = {{"range ignored", 5, MakeReply(200, {}, "0123456789")},
-                 {"error page", 0, MakeReply(500, {}, "<html>sorry</html>")},
-                 {"cut in the body", 5, MakeReply(206, {"Content-Length: 5"}, "5")},
-                 {"cut with no length to tell", 5, MakeReply(206, {})},
-                 {"no answer", 5, ""}};
+    } cases[] = {
+        {"range ignored", 5, MakeReply(200, {kTag, kDate}, "0123456789")},
+        {"error page", 0, MakeReply(500, {}, "<html>sorry</html>")},
+        {"no range given", 5, MakeReply(206, {kTag, kDate}, "56789")},
+        {"range elsewhere", 5, MakePart(0, "0123456789")},
+        {"another file length", 5, MakePart(5, "56789", kTag, kDate, "11")},
+        {"another tag", 5, MakePart(5, "56789", "ETag: \"v2\"")},
+        {"no tag", 5, MakePart(5, "56789", "")},
+        {"another date", 5, MakePart(5, "56789", kTag, "Last-Modified: Sun, 02 Jan 2000 00:00:00 GMT")},
+        {"cut in the body", 5,
+         MakeReply(206, {"Content-Range: bytes 5-9/10", "Content-Length: 5", kTag, kDate}, "5")},
+        {"cut with no length to tell", 5, MakeReply(206, {"Content-Range: bytes 5-9/10", kTag, kDate})},
+        {"no answer", 5, ""}};
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
-        ScriptedServer server({kDescription, kDescription, test.reply, MakeReply(206, {}, "ok")});
+        ScriptedServer server({kDescription, kDescription, test.reply, MakePart(test.position, "ok")});
         ASSERT_TRUE(OpenStream(server.Url()));
         EXPECT_EQ(ReadAt(test.position, 2), std::nullopt);
         EXPECT_EQ(Position(), test.position);
-        EXPECT_EQ(ReadAt(test.position, 2), Bytes({'o', 'k'}));
+        EXPECT_EQ(ReadAt(test.position, 2), ToBytes("ok"));
+    }
+}
+
+// As when a proxy caps open-ended ranges.
+TEST_F(WinRTHttpStream, AnAnswerThatEndsEarlyIsContinuedWhereItStopped) {
+    ScriptedServer server(
+        {kDescription, kDescription, MakePart(2, "23"), MakePart(4, "456"), MakePart(7, "789")});
+    ASSERT_TRUE(OpenStream(server.Url()));
+    EXPECT_EQ(ReadAt(2, 100), ToBytes("23456789"));
+    EXPECT_EQ(Position(), 10u);
+
+    const std::vector<std::string> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 5u);
+    for (size_t index = 2; const char* range : {"bytes=2-", "bytes=4-", "bytes=7-"}) {
+        EXPECT_NE(requests[index++].find(std::string("Range: ") + range + "\r\n"), std::string::npos)
+            << range;
     }
 }
 

@@ -68,7 +68,9 @@ void ScriptedServer::Serve(const std::vector<std::string>& replies, const std::s
 
 std::string MakeReply(int status, std::initializer_list<std::string> headers, const std::string& body) {
     std::string reply = "HTTP/1.1 " + std::to_string(status) + " Scripted\r\nConnection: close\r\n";
-    for (const std::string& header : headers) reply += header + "\r\n";
+    for (const std::string& header : headers) {
+        if (!header.empty()) reply += header + "\r\n";
+    }
     return reply + "\r\n" + body;
 }
 

@@ -30,7 +30,7 @@ private:
     std::jthread thread_;
 };
 
-// The header lines are given without their line ends.
+// The header lines are given without their line ends; empty ones are left out.
 std::string MakeReply(int status, std::initializer_list<std::string> headers, const std::string& body = "");
 
 }  // namespace Pelora::Testing
