@@ -51,7 +51,8 @@ void* StripStereoMFT::FindInterface(REFIID id) {
     }
     if (id == __uuidof(IWeakReferenceSource)) return static_cast<IWeakReferenceSource*>(this);
     if (id == __uuidof(IMarshal)) return marshaler_.Find(Identity());
-    return id == kTransformId ? static_cast<IMFTransform*>(this) : nullptr;
+    const bool isTransform = id == kTransformId || id == __uuidof(IMFTransform);
+    return isTransform ? static_cast<IMFTransform*>(this) : nullptr;
 }
 
 }  // namespace ABI::Quen::VideoTransforms

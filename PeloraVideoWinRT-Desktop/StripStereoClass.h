@@ -14,7 +14,8 @@ class StripStereoMFT final : public IMediaExtension,
                              public ::Quen::VideoTransforms::StripStereoMFT {
 public:
     static constexpr wchar_t kClassName[] = L"Quen.VideoTransforms.StripStereoMFT";
-    // The object answers this id, and not that of IMFTransform, with its IMFTransform.
+    // The transform's own id, which the object answers with its IMFTransform, as it answers that of
+    // IMFTransform.
     static constexpr IID kTransformId = {
         0xc3d2e5d6, 0x52df, 0x448b, {0xae, 0xf4, 0xd3, 0x92, 0xb6, 0x08, 0xc6, 0x36}};
 

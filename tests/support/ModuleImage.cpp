@@ -1,5 +1,10 @@
 #include "tests/support/ModuleImage.h"
 
+#include "tests/support/Files.h"
+
+#include <cstring>
+#include <filesystem>
+
 namespace Pelora::Testing {
 namespace {
 
@@ -45,6 +50,40 @@ std::set<std::string> ListExports(HMODULE module) {
         names.insert(At<char>(module, At<DWORD>(module, directory->AddressOfNames)[index]));
     }
     return names;
+}
+
+// The symbol table is not loaded with the module, so it is read from the file.
+void* FindSymbol(HMODULE module, std::string_view name) {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(module, path, MAX_PATH);
+    const Bytes file = ReadBytes(std::filesystem::path(path).string());
+    IMAGE_DOS_HEADER dos;
+    std::memcpy(&dos, file.data(), sizeof(dos));
+    IMAGE_NT_HEADERS headers;
+    std::memcpy(&headers, file.data() + dos.e_lfanew, sizeof(headers));
+    const IMAGE_FILE_HEADER& fileHeader = headers.FileHeader;
+    const uint8_t* sections = file.data() + dos.e_lfanew + offsetof(IMAGE_NT_HEADERS, OptionalHeader) +
+                              fileHeader.SizeOfOptionalHeader;
+    const uint8_t* symbols = file.data() + fileHeader.PointerToSymbolTable;
+    const char* strings =
+        reinterpret_cast<const char*>(symbols + fileHeader.NumberOfSymbols * IMAGE_SIZEOF_SYMBOL);
+
+    for (DWORD index = 0; fileHeader.PointerToSymbolTable && index < fileHeader.NumberOfSymbols; ++index) {
+        IMAGE_SYMBOL symbol;
+        std::memcpy(&symbol, symbols + index * IMAGE_SIZEOF_SYMBOL, sizeof(symbol));
+        const std::string_view symbolName =
+            symbol.N.Name.Short
+                ? std::string_view(reinterpret_cast<const char*>(symbol.N.ShortName),
+                                   strnlen(reinterpret_cast<const char*>(symbol.N.ShortName), 8))
+                : std::string_view(strings + symbol.N.Name.Long);
+        if (symbolName == name && symbol.SectionNumber > 0) {
+            IMAGE_SECTION_HEADER section;
+            std::memcpy(&section, sections + (symbol.SectionNumber - 1) * sizeof(section), sizeof(section));
+            return At<char>(module, section.VirtualAddress + symbol.Value);
+        }
+        index += symbol.NumberOfAuxSymbols;
+    }
+    return nullptr;
 }
 
 }  // namespace Pelora::Testing

@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Pelora::Testing {
@@ -18,5 +19,9 @@ struct ModuleImport {
 // What the tables of a loaded module say.
 std::vector<ModuleImport> ListImports(HMODULE module);
 std::set<std::string> ListExports(HMODULE module);
+
+// The address in the loaded module of a function or datum that its file's symbol table names, exported
+// or not. Null when the file has no such symbol.
+void* FindSymbol(HMODULE module, std::string_view name);
 
 }  // namespace Pelora::Testing

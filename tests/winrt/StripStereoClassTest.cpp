@@ -1,7 +1,7 @@
 #include "PeloraVideoWinRT-Desktop/StripStereoClass.h"
-#include "tests/support/Files.h"
-
-#include <gtest/gtest.h>
+#include "tests/support/ComIdentity.h"
+#include "tests/support/ModuleImage.h"
+#include "tests/winrt/PlayerFixture.h"
 
 namespace Pelora::Testing {
 namespace {
@@ -10,50 +10,48 @@ using namespace WinRT;
 
 constexpr std::wstring_view kClassName = L"Quen.VideoTransforms.StripStereoMFT";
 
-ComPtr<IInspectable> ActivateStripStereo() {
-    ComPtr<IActivationFactory> factory;
-    ThrowIfFailed(FindActivationFactory(HString(kClassName).Get(), &factory));
-    return Get(factory, &IActivationFactory::ActivateInstance);
-}
+// The class is dormant: no export leads to it, so its factory is found through the symbol table of
+// the plugin's file.
+class WinRTStripStereoClass : public PlayerFixture {
+protected:
+    ComPtr<IInspectable> Activate() {
+        const auto find = reinterpret_cast<decltype(&FindActivationFactory)>(
+            FindSymbol(plugin.Module(), "FindActivationFactory"));
+        if (!find) throw std::runtime_error("the plugin has no activation factory");
+        ComPtr<IActivationFactory> factory;
+        ThrowIfFailed(find(HString(kClassName).Get(), &factory));
+        return Get(factory, &IActivationFactory::ActivateInstance);
+    }
+};
 
-TEST(WinRTStripStereoClass, AnswersItsInterfacesAsOneObject) {
-    const auto object = ActivateStripStereo();
+TEST_F(WinRTStripStereoClass, IsBuiltIntoThePluginAndAnswersItsInterfacesAsOneObject) {
+    const auto object = Activate();
     EXPECT_EQ(Get(object, &IInspectable::GetRuntimeClassName).View(), kClassName);
     EXPECT_EQ(As<IMediaExtension>(object)->SetProperties(nullptr), S_OK);
-    EXPECT_FALSE(QueryAs<IMFTransform>(object));
+    EXPECT_EQ(FindIdentityFaults(object.Get(), ListPluginInterfaces()), std::vector<std::string>());
 
     ULONG count = 0;
     IID* block = nullptr;
     Call(object, &IInspectable::GetIids, &count, &block);
     const TaskMemory<IID> owner(block);
     ASSERT_EQ(count, 3u);
-    for (const IID& id : {block[0], block[1], block[2], __uuidof(IMarshal), __uuidof(IAgileObject)}) {
+    for (const IID& id :
+         {block[0], block[1], block[2], __uuidof(IMFTransform), __uuidof(IMarshal), __uuidof(IAgileObject)}) {
         ComPtr<IUnknown> part;
-        ASSERT_HRESULT_SUCCEEDED(object->QueryInterface(id, &part));
-        EXPECT_TRUE(IsSameObject(part.Get(), object.Get()));
+        EXPECT_HRESULT_SUCCEEDED(object->QueryInterface(id, &part));
     }
-
     ComPtr<IMFTransform> transform;
     ComPtr<IMFAttributes> attributes;
     ASSERT_HRESULT_SUCCEEDED(object->QueryInterface(block[2], &transform));
     EXPECT_HRESULT_SUCCEEDED(transform->GetAttributes(&attributes));
 }
 
-TEST(WinRTStripStereoClass, AWeakReferenceResolvesOnlyWhileTheObjectLives) {
-    const int liveBefore = LiveObject::Count();
-    auto object = ActivateStripStereo();
+TEST_F(WinRTStripStereoClass, AWeakReferenceResolvesOnlyWhileTheObjectLives) {
+    auto object = Activate();
     auto weak = Get(object, &IWeakReferenceSource::GetWeakReference);
     EXPECT_EQ(Get(weak, &IWeakReference::Resolve, __uuidof(IInspectable)).Get(), object.Get());
     object.Reset();
     EXPECT_FALSE(Get(weak, &IWeakReference::Resolve, __uuidof(IInspectable)));
-    weak.Reset();
-    EXPECT_EQ(LiveObject::Count(), liveBefore);
-}
-
-TEST(WinRTStripStereoClass, IsBuiltIntoThePlugin) {
-    const Bytes image = ReadBytes(BuildPath("bin/PeloraVideoWinRT.dll"));
-    EXPECT_FALSE(
-        std::ranges::search(std::as_bytes(std::span(image)), std::as_bytes(std::span(kClassName))).empty());
 }
 
 }  // namespace

@@ -12,8 +12,4 @@ HRESULT MediaEngineNotify::EventNotify(DWORD event, DWORD_PTR param1, DWORD para
     return S_OK;
 }
 
-void* MediaEngineNotify::FindInterface(REFIID id) {
-    return id == __uuidof(IMFMediaEngineNotify) ? static_cast<IMFMediaEngineNotify*>(this) : nullptr;
-}
-
 }  // namespace Quen::Win8MediaFoundationEngine

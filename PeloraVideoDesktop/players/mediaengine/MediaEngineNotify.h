@@ -28,8 +28,6 @@ public:
     void Disconnect() { gate_.Close(); }
 
 private:
-    void* FindInterface(REFIID id) override;
-
     Pelora::CallbackGate gate_;
     MediaEngineNotifyCallback& callback_;  // used only inside the gate
 };

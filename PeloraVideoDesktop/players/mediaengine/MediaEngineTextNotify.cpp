@@ -51,10 +51,6 @@ void MediaEngineTextNotify::Cue(MF_TIMED_TEXT_CUE_EVENT event, double, IMFTimedT
     changes_.cueText = std::move(text);
 }
 
-void* MediaEngineTextNotify::FindInterface(REFIID id) {
-    return id == __uuidof(IMFTimedTextNotify) ? static_cast<IMFTimedTextNotify*>(this) : nullptr;
-}
-
 void MediaEngineTextNotify::NoteTracksChanged() {
     std::lock_guard hold(mutex_);
     changes_.haveTracksChanged = true;

@@ -27,7 +27,6 @@ public:
     void Reset() override {}
 
 private:
-    void* FindInterface(REFIID id) override;
     void NoteTracksChanged();
 
     std::mutex mutex_;

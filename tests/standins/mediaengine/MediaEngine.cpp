@@ -4,6 +4,7 @@
 #include "tests/standins/mediaengine/EngineValues.h"
 #include "tests/standins/mediaengine/Misuse.h"
 #include "tests/standins/mediaengine/UnusedEngineMethods.h"
+#include "tests/support/ComIdentity.h"
 
 #include <shlwapi.h>
 
@@ -324,6 +325,7 @@ private:
     }
 
     HRESULT Insert(const char* name, std::vector<Effect>& effects, IUnknown* effect, bool isOptional) {
+        ReportIdentity(name, effect);
         const auto transform = QueryAs<IMFTransform>(effect);
         RequireProperUse(transform != nullptr, "an effect is no transform");
         return Command(std::string(name) + (isOptional ? " optional" : " required"), [&] {

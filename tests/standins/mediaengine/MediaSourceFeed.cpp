@@ -2,6 +2,7 @@
 
 #include "platform/PropVariant.h"
 #include "tests/standins/mediaengine/Misuse.h"
+#include "tests/support/ComIdentity.h"
 #include "tests/support/Wait.h"
 
 namespace Pelora::Testing {
@@ -43,12 +44,14 @@ public:
 
     void ReadPresentation() {
         ThrowIfFailed(source_->CreatePresentationDescriptor(&presentation_));
+        ReportIdentity("presentation descriptor", presentation_.Get());
         DWORD count = 0;
         ThrowIfFailed(presentation_->GetStreamDescriptorCount(&count));
         for (DWORD index = 0; index < count; ++index) {
             BOOL isSelected = FALSE;
             ComPtr<IMFStreamDescriptor> descriptor;
             ThrowIfFailed(presentation_->GetStreamDescriptorByIndex(index, &isSelected, &descriptor));
+            ReportIdentity("stream descriptor", descriptor.Get());
             Stream& stream = streams_.emplace_back();
             ThrowIfFailed(descriptor->GetStreamIdentifier(&stream.id));
             stream.type = ChooseType(descriptor.Get());
@@ -116,6 +119,7 @@ private:
     }
 
     void Adopt(const ComPtr<IMFMediaStream>& object) {
+        ReportIdentity("media stream", object.Get());
         ComPtr<IMFStreamDescriptor> descriptor;
         ThrowIfFailed(object->GetStreamDescriptor(&descriptor));
         DWORD id = 0;

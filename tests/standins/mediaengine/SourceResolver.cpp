@@ -2,6 +2,7 @@
 
 #include "platform/Immortal.h"
 #include "tests/standins/mediaengine/Misuse.h"
+#include "tests/support/ComIdentity.h"
 #include "tests/support/Hooks.h"
 #include "tests/support/Shell.h"
 #include "tests/support/Wait.h"
@@ -51,6 +52,7 @@ public:
         MF_OBJECT_TYPE type = MF_OBJECT_INVALID;
         ComPtr<IUnknown> object;
         if (SUCCEEDED(handler_->EndCreateObject(result, &type, &object))) {
+            ReportIdentity("media source", object.Get());
             source_ = QueryAs<IMFMediaSource>(object);
             RequireProperUse(source_ && type == MF_OBJECT_MEDIASOURCE, "a handler made no media source");
         }
@@ -79,7 +81,9 @@ ComPtr<IMFMediaSource> AskHandler(IMFActivate* activator, const std::wstring& ur
                             url.c_str() + (url.starts_with(L"file:///") ? 8 : 0), &stream)))
         return nullptr;
     ComPtr<IMFByteStreamHandler> handler;
+    ReportIdentity("byte-stream handler activator", activator);
     if (FAILED(activator->ActivateObject(IID_PPV_ARGS(&handler)))) return nullptr;
+    ReportIdentity("byte-stream handler", handler.Get());
     const auto creation = MakeCom<Creation>(handler);
     ComPtr<IUnknown> cancelCookie;
     const HRESULT result =

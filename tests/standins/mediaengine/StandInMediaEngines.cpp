@@ -5,6 +5,7 @@
 #include "tests/standins/mediaengine/MediaSourceFeed.h"
 #include "tests/standins/mediaengine/Misuse.h"
 #include "tests/standins/mediaengine/SourceResolver.h"
+#include "tests/support/ComIdentity.h"
 
 #include <map>
 #include <stdexcept>
@@ -66,6 +67,7 @@ std::shared_ptr<EngineState> MakeState(DWORD flags, IMFAttributes* attributes) {
     attributes->GetUnknown(MF_MEDIA_ENGINE_DXGI_MANAGER, IID_PPV_ARGS(&attachments.deviceManager));
     attributes->GetUnknown(MF_MEDIA_ENGINE_SOURCE_RESOLVER_CONFIG_STORE,
                            IID_PPV_ARGS(&attachments.resolverConfiguration));
+    if (attachments.callback) ReportIdentity("media engine callback", attachments.callback.Get());
     RequireProperUse(attachments.callback && state->settings.outputFormat,
                      "a frame server needs a callback and an output format");
     state->timedText = MakeCom<TimedTextService>([weak = std::weak_ptr(state)] {

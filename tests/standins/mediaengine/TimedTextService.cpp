@@ -1,5 +1,7 @@
 #include "tests/standins/mediaengine/TimedTextService.h"
 
+#include "tests/support/ComIdentity.h"
+
 #include <shlwapi.h>
 
 namespace Pelora::Testing {
@@ -181,6 +183,7 @@ void TimedTextService::QueueCueChanges(double positionSeconds, MF_TIMED_TEXT_CUE
 }
 
 HRESULT TimedTextService::RegisterNotifications(IMFTimedTextNotify* notify) {
+    if (notify) ReportIdentity("timed text notify", notify);
     std::lock_guard hold(mutex_);
     notify_ = notify;
     return S_OK;

@@ -38,6 +38,8 @@ struct MediaSourceFactory final : StaticsFactory<IMediaSourceStatics> {
         RequireProperUse(
             QueryAs<IInputStream>(stream) && QueryAs<IOutputStream>(stream) && QueryAs<IClosable>(stream),
             "a stream lacks a required interface");
+        RequireProperUse(FindIdentityFaults(stream, ListPluginInterfaces()).empty(),
+                         "a stream breaks the rules of COM identity");
         Record().Set(&RuntimeRecord::streamContentType, std::wstring(HString::View(contentType)));
         if (!Script().Get(&RuntimeScript::loadsSource)) Record().Set(&RuntimeRecord::stream, stream);
         const auto download = [held = As<IRandomAccessStream>(stream)](const std::stop_token& stop) {

@@ -5,6 +5,7 @@
 #include "platform/winrt/Async.h"
 #include "tests/standins/mediaengine/Misuse.h"
 #include "tests/standins/winrt/RuntimeStandIn.h"
+#include "tests/support/ComIdentity.h"
 
 #include <map>
 
@@ -50,6 +51,8 @@ public:
     HRESULT Add(Handler* handler, EventRegistrationToken* token) {
         RequireProperUse(QueryAs<Handler>(handler) && QueryAs<IAgileObject>(handler),
                          "a handler is not an agile delegate");
+        RequireProperUse(FindIdentityFaults(handler, ListPluginInterfaces()).empty(),
+                         "a handler breaks the rules of COM identity");
         static std::atomic<int64_t> lastToken = 0;
         token->value = ++lastToken;
         handlers_.With([&](Handlers& handlers) { handlers[token->value] = handler; });
