@@ -121,15 +121,32 @@ TEST_F(WinRTLifetime, ClosingAbandonsAPendingStreamOpen) {
 TEST_F(WinRTLifetime, AnOpenThatRunsOutOfMemoryIsReported) {
     WebServer server;
     WriteBytes(server.PathOf("file.mp4"), Bytes(100));
+    const auto openAndClose = [&] {
+        PlayerErrorCode error{};
+        const bool isOpen =
+            plugin.OpenStream(player, server.Url("/open/file.mp4"), L"A:b", &error) != nullptr;
+        plugin.CloseMedia(player);
+        return std::pair(isOpen, error);
+    };
     AllocationWatch::Attach(plugin.Module());
+    // What the plugin makes once, on its first open, stays.
+    ASSERT_EQ(openAndClose(), std::pair(true, PlayerErrorCode::None));
+    ASSERT_TRUE(WaitUntil([&] { return plugin.runtime.countLiveObjects() == 0; }));
+    const int64_t keptBlocks = AllocationWatch::LiveBlockCount();
+
     int failedOpens = 0;
     bool wasInjected = true;
     for (int number = 1; wasInjected; ++number) {
         AllocationWatch::FailAllocation(number);
-        failedOpens += !plugin.OpenStream(player, server.Url("/open/file.mp4"), L"A:b");
+        const auto [isOpen, error] = openAndClose();
         wasInjected = !AllocationWatch::IsFailurePending();
         AllocationWatch::FailAllocation(0);
-        plugin.CloseMedia(player);
+        failedOpens += !isOpen;
+        if (!isOpen) EXPECT_EQ(error, PlayerErrorCode::LoadFailed) << number;
+        EXPECT_TRUE(WaitUntil([&] {
+            return plugin.runtime.countLiveObjects() == 0 && AllocationWatch::LiveBlockCount() == keptBlocks;
+        })) << "left behind by failure "
+            << number;
     }
     EXPECT_GT(failedOpens, 10);
 }

@@ -38,13 +38,15 @@ std::optional<WinRTPlugin::Frame> WinRTPlugin::LatestFrame(PlayerHandle player) 
 }
 
 ComPtr<IRandomAccessStream> WinRTPlugin::OpenStream(PlayerHandle player, const std::wstring& url,
-                                                    const wchar_t* headers) const {
+                                                    const wchar_t* headers, PlayerErrorCode* error) const {
     runtime.script.Set(&RuntimeScript::loadsSource, false);
     OpenMedia(player, url.c_str(), headers, 0, false, false);
+    PlayerErrorCode reported = PlayerErrorCode::None;
     const bool hasEnded = WaitUntil([&] {
         return GetPlaybackState(player) == PlaybackStateCode::kOpening ||
-               GetLastErrorCode(player) == PlayerErrorCode::LoadFailed;
+               (reported = GetLastErrorCode(player)) != PlayerErrorCode::None;
     });
+    if (error) *error = reported;
     if (!hasEnded) throw std::runtime_error("the open neither succeeded nor failed");
     ComPtr<IRandomAccessStream> stream;
     runtime.record.With([&](RuntimeRecord& record) { stream.Swap(record.stream); });

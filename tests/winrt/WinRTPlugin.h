@@ -28,9 +28,9 @@ public:
     std::optional<Frame> LatestFrame(PlayerHandle player) const;
 
     // The HTTP stream that the plugin makes for that file, which the stand-in then leaves to the
-    // caller. Null when the open fails.
+    // caller. Null when the open fails; the error that it reports, once, is given to the caller too.
     ComPtr<IRandomAccessStream> OpenStream(PlayerHandle player, const std::wstring& url,
-                                           const wchar_t* headers) const;
+                                           const wchar_t* headers, PlayerErrorCode* error = nullptr) const;
 
     RuntimeStandIn& runtime = InstallRuntimeStandIn();
 
