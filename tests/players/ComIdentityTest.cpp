@@ -1,10 +1,14 @@
 #include "tests/players/PlayerTest.h"
 
 #include "platform/PropVariant.h"
+#include "platform/directshow/DirectShow.h"
+#include "tests/standins/audio360/Audio360StandIn.h"
 #include "tests/support/ComIdentity.h"
+#include "tests/support/Hooks.h"
 
 #include <algorithm>
-#include <set>
+#include <functional>
+#include <map>
 
 namespace Pelora::Testing {
 namespace {
@@ -72,14 +76,63 @@ TEST(ComIdentity, EachBrokenRuleIsFound) {
     }
 }
 
-// The stand-in media engine and its resolver check each object of the plugin that they receive.
-TEST_F(PlayerTest, EveryObjectThatTheMediaEngineReceivesKeepsTheRulesOfIdentity) {
-    TakeIdentityReports();
+// The graph that the plugin made last; it lives as long as the player that made it.
+std::atomic<IFilterGraph*> latestGraph = nullptr;
+
+HRESULT CreateAndCatchGraph(REFCLSID classId, IUnknown* outer, DWORD context, REFIID id, void** out) {
+    const HRESULT result = CoCreateInstance(classId, outer, context, id, out);
+    if (SUCCEEDED(result) && classId == CLSID_FilterGraph)
+        latestGraph = QueryAs<IFilterGraph>(static_cast<IUnknown*>(*out)).Get();
+    return result;
+}
+
+// What the graph holds of the plugin: its filters, their pins and the enumerators that they hand out.
+void ReportGraph(IFilterGraph* graph) {
+    ComPtr<IEnumFilters> filters;
+    ASSERT_HRESULT_SUCCEEDED(graph->EnumFilters(&filters));
+    for (ComPtr<IBaseFilter> filter; filters->Next(1, filter.ReleaseAndGetAddressOf(), nullptr) == S_OK;) {
+        ReportIdentity("DirectShow filter", filter.Get());
+        ComPtr<IEnumPins> pins;
+        ASSERT_HRESULT_SUCCEEDED(filter->EnumPins(&pins));
+        ReportIdentity("DirectShow pin enumerator", pins.Get());
+        for (ComPtr<IPin> pin; pins->Next(1, pin.ReleaseAndGetAddressOf(), nullptr) == S_OK;) {
+            ReportIdentity("DirectShow pin", pin.Get());
+            ComPtr<IEnumMediaTypes> types;
+            if (SUCCEEDED(pin->EnumMediaTypes(&types)))
+                ReportIdentity("DirectShow type enumerator", types.Get());
+        }
+    }
+}
+
+class ComIdentityOfThePlayers : public PlayerTest {
+protected:
+    // How many objects of the plugin the platform received of each kind since the last call, each
+    // checked for keeping the rules.
+    std::map<std::string, int> TakeChecked() {
+        std::map<std::string, int> checked;
+        for (const IdentityReport& report : TakeIdentityReports()) {
+            if (report.module != L"PeloraVideo.dll") continue;
+            ++checked[report.what];
+            EXPECT_EQ(report.faults, std::vector<std::string>()) << report.what;
+        }
+        return checked;
+    }
+
     const std::string hapClip = GenerateNumberedClip(
         {.name = "hap.mov", .frameCount = 8, .videoOptions = "-c:v hap", .audioOptions = "-c:a pcm_s16le"});
+};
+
+// The stand-in media engine and its resolver report each object that they receive. The source's
+// descriptors are the platform's own.
+TEST_F(ComIdentityOfThePlayers, EveryObjectThatTheMediaEngineReceivesKeepsTheRules) {
+    TakeIdentityReports();
     {
-        const SteppedPlayer player(*this, hapClip,
-                                   {.audioOutput = AudioOutputMode::Captured, .hapAndNotchLC = true});
+        const auto withDelay = [&](PlayerHandle opening) {
+            plugin.SetAudioDelayEnabled(opening, true, false, 0.1);
+        };
+        const SteppedPlayer player(
+            *this, hapClip,
+            {.audioOutput = AudioOutputMode::Captured, .hapAndNotchLC = true, .beforeOpen = withDelay});
         plugin.Play(player);
         player.Step();
         EXPECT_EQ(player.FrameNumber(), 1);
@@ -88,16 +141,54 @@ TEST_F(PlayerTest, EveryObjectThatTheMediaEngineReceivesKeepsTheRulesOfIdentity)
             {{0x45464784, 0xc678, 0x49dd, {0x85, 0xea, 0xc6, 0xba, 0x6a, 0x3b, 0x0b, 0x77}}, 0}, &options));
         ReportIdentity("player options", options.punkVal);
     }
-    std::set<std::string> checked;
-    for (const IdentityReport& report : TakeIdentityReports()) {
-        checked.insert(report.what);
-        EXPECT_EQ(report.faults, std::vector<std::string>()) << report.what;
+    // The delay and the capture, the stereo strip and the decoder, and the source's two streams.
+    EXPECT_EQ(TakeChecked(), (std::map<std::string, int>{{"InsertAudioEffect", 2},
+                                                         {"InsertVideoEffect", 2},
+                                                         {"byte-stream handler", 1},
+                                                         {"byte-stream handler activator", 1},
+                                                         {"media engine callback", 1},
+                                                         {"media source", 1},
+                                                         {"media stream", 2},
+                                                         {"player options", 1},
+                                                         {"timed text notify", 1}}));
+
+    Audio360StandIn::Load();
+    {
+        const SteppedPlayer player(*this, clip, {.audioOutput = AudioOutputMode::Audio360});
+        plugin.Play(player);
+        player.Step();
     }
-    EXPECT_EQ(checked,
-              (std::set<std::string>{"InsertAudioEffect", "InsertVideoEffect", "byte-stream handler",
-                                     "byte-stream handler activator", "media engine callback", "media source",
-                                     "media stream", "player options", "presentation descriptor",
-                                     "stream descriptor", "timed text notify"}));
+    EXPECT_EQ(TakeChecked()["InsertAudioEffect"], 1) << "the spatialiser";
+}
+
+TEST_F(ComIdentityOfThePlayers, EveryObjectInTheDirectShowGraphKeepsTheRules) {
+    HookImport(plugin.Module(), "CoCreateInstance", CreateAndCatchGraph);
+    const std::vector<const wchar_t*> demultiplexer = {L"Ormund-MPEG4"};
+    const Bytes bytes = ReadBytes(hapClip);
+    // The demultiplexer and the frame sink, behind the platform's file source or the plugin's own.
+    const std::pair<int, std::function<PlayerHandle()>> roads[] = {
+        {2,
+         [&] {
+             return plugin.Open(hapClip, {.kind = PlayerKind::DirectShow, .preferredFilters = demultiplexer});
+         }},
+        {3, [&] {
+             return plugin.OpenSourceFromBuffer(nullptr, bytes.data(), bytes.size(), VideoApi::DirectShow,
+                                                AudioOutputMode::System, false, false, false, false, false,
+                                                nullptr, 48000, demultiplexer.data(), demultiplexer.size());
+         }}};
+    for (const auto& [filterCount, open] : roads) {
+        TakeIdentityReports();
+        latestGraph = nullptr;
+        const PlayerHandle player = open();
+        ASSERT_TRUE(player && latestGraph);
+        ReportGraph(latestGraph);
+        plugin.CloseSource(player);
+        std::map<std::string, int> checked = TakeChecked();
+        EXPECT_EQ(checked["DirectShow filter"], filterCount);
+        EXPECT_EQ(checked["DirectShow pin enumerator"], filterCount);
+        EXPECT_GT(checked["DirectShow pin"], filterCount);
+        EXPECT_EQ(checked["DirectShow type enumerator"], checked["DirectShow pin"]);
+    }
 }
 
 }  // namespace

@@ -46,6 +46,16 @@ ComPtr<IUnknown> Ask(IUnknown* object, REFIID id, const std::string& from, std::
     return answer;
 }
 
+// What a runtime object says that it implements.
+std::vector<IID> ListClaimedInterfaces(IUnknown* object) {
+    const auto inspectable = QueryAs<IInspectable>(object);
+    ULONG count = 0;
+    IID* claimed = nullptr;
+    if (!inspectable || FAILED(inspectable->GetIids(&count, &claimed))) return {};
+    const TaskMemory<IID> owner(claimed);
+    return {claimed, claimed + count};
+}
+
 }  // namespace
 
 std::vector<std::string> FindIdentityFaults(IUnknown* object, std::span<const IID> interfaces) {
@@ -55,8 +65,15 @@ std::vector<std::string> FindIdentityFaults(IUnknown* object, std::span<const II
         faults.push_back("the object refuses IUnknown");
         return faults;
     }
+    const std::vector<IID> claimed = ListClaimedInterfaces(object);
+    std::vector<IID> ids(interfaces.begin(), interfaces.end());
+    ids.insert(ids.end(), claimed.begin(), claimed.end());
     std::vector<std::pair<IID, ComPtr<IUnknown>>> answers;
-    for (const IID& id : interfaces) answers.emplace_back(id, Ask(object, id, "the object", faults));
+    for (const IID& id : ids) answers.emplace_back(id, Ask(object, id, "the object", faults));
+    for (const IID& id : claimed) {
+        if (!Ask(object, id, "the object", faults))
+            faults.push_back("the object claims " + NameOf(id) + " but refuses it");
+    }
 
     for (const auto& [fromId, from] : answers) {
         if (!from) continue;
@@ -102,10 +119,22 @@ namespace {
 std::mutex reportsLock;
 std::vector<IdentityReport> reports;
 
+// The module of the object's first method table.
+std::wstring FindModuleName(IUnknown* object) {
+    HMODULE module = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       *reinterpret_cast<LPCWSTR*>(object), &module);
+    wchar_t path[MAX_PATH] = {};
+    if (module) GetModuleFileNameW(module, path, MAX_PATH);
+    const std::wstring_view name(path);
+    return std::wstring(name.substr(name.find_last_of(L"\\/") + 1));
+}
+
 }  // namespace
 
 void ReportIdentity(std::string what, IUnknown* object) {
-    IdentityReport report{std::move(what), FindIdentityFaults(object, ListPluginInterfaces())};
+    IdentityReport report{std::move(what), FindModuleName(object),
+                          FindIdentityFaults(object, ListPluginInterfaces())};
     std::lock_guard hold(reportsLock);
     reports.push_back(std::move(report));
 }

@@ -13,7 +13,8 @@ namespace Pelora::Testing {
 // The rules of COM identity that an object breaks, one line each; none when it keeps them all. It is
 // asked for IUnknown and for every interface in the list: each one that it answers must give the same
 // IUnknown and every other that it answers, itself included, and each one that it refuses must be
-// refused from every interface, with a null result.
+// refused from every interface, with a null result. A runtime object is asked for the interfaces that
+// it claims too, and must answer them.
 std::vector<std::string> FindIdentityFaults(IUnknown* object, std::span<const IID> interfaces);
 
 // Every interface that an object of the plugins may claim, or be asked for by the platform.
@@ -21,6 +22,7 @@ std::span<const IID> ListPluginInterfaces();
 
 struct IdentityReport {
     std::string what;
+    std::wstring module;  // the file name of the module whose code the object runs, as "PeloraVideo.dll"
     std::vector<std::string> faults;
 };
 

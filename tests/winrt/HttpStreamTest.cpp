@@ -1,4 +1,5 @@
 #include "tests/standins/winrt/Buffers.h"
+#include "tests/support/ComIdentity.h"
 #include "tests/support/Shell.h"
 #include "tests/winrt/PlayerFixture.h"
 #include "tests/winrt/ScriptedServer.h"
@@ -198,6 +199,7 @@ TEST_F(WinRTHttpStream, AReadThatHangsCanBeCancelled) {
     const auto read =
         Get(stream, &IInputStream::ReadAsync, Make<MemoryBuffer>(4), 4, InputStreamOptions::None);
     ASSERT_TRUE(WaitUntil([&] { return server.Requests().size() == 3; }));
+    EXPECT_EQ(FindIdentityFaults(read.Get(), ListPluginInterfaces()), std::vector<std::string>());
     // The read alone keeps the stream alive.
     stream.Reset();
     plugin.CloseMedia(player);

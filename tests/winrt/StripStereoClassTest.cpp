@@ -14,21 +14,26 @@ constexpr std::wstring_view kClassName = L"Quen.VideoTransforms.StripStereoMFT";
 // the plugin's file.
 class WinRTStripStereoClass : public PlayerFixture {
 protected:
-    ComPtr<IInspectable> Activate() {
+    ComPtr<IActivationFactory> FindFactory() {
         const auto find = reinterpret_cast<decltype(&FindActivationFactory)>(
             FindSymbol(plugin.Module(), "FindActivationFactory"));
         if (!find) throw std::runtime_error("the plugin has no activation factory");
         ComPtr<IActivationFactory> factory;
         ThrowIfFailed(find(HString(kClassName).Get(), &factory));
-        return Get(factory, &IActivationFactory::ActivateInstance);
+        return factory;
     }
+
+    ComPtr<IInspectable> Activate() { return Get(FindFactory(), &IActivationFactory::ActivateInstance); }
 };
 
 TEST_F(WinRTStripStereoClass, IsBuiltIntoThePluginAndAnswersItsInterfacesAsOneObject) {
     const auto object = Activate();
     EXPECT_EQ(Get(object, &IInspectable::GetRuntimeClassName).View(), kClassName);
     EXPECT_EQ(As<IMediaExtension>(object)->SetProperties(nullptr), S_OK);
-    EXPECT_EQ(FindIdentityFaults(object.Get(), ListPluginInterfaces()), std::vector<std::string>());
+    const ComPtr<IUnknown> parts[] = {object, FindFactory(),
+                                      Get(object, &IWeakReferenceSource::GetWeakReference)};
+    for (const ComPtr<IUnknown>& part : parts)
+        EXPECT_EQ(FindIdentityFaults(part.Get(), ListPluginInterfaces()), std::vector<std::string>());
 
     ULONG count = 0;
     IID* block = nullptr;
