@@ -6,6 +6,8 @@
 #include "tests/support/ComIdentity.h"
 #include "tests/support/Hooks.h"
 
+#include <inspectable.h>
+
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -13,7 +15,7 @@
 namespace Pelora::Testing {
 namespace {
 
-enum class Fault { None, RefusesUnknown, SplitIdentity, OneWay, RefusalLeavesResult };
+enum class Fault { None, RefusesUnknown, SplitIdentity, OneWay, NotReflexive, RefusalLeavesResult };
 
 // An object with IAgileObject on itself and IPersist on a tear-off, which breaks one rule when told.
 class Subject final : public ComObject<IAgileObject> {
@@ -21,7 +23,11 @@ public:
     explicit Subject(Fault fault) : fault_(fault), tearOff_(MakeCom<TearOff>(*this)) {}
 
     STDMETHODIMP QueryInterface(REFIID id, void** out) override {
-        if (id == IID_IPersist) return tearOff_->QueryInterface(id, out);
+        if (id == IID_IPersist) {
+            *out = static_cast<IPersist*>(tearOff_.Get());
+            tearOff_->AddRef();
+            return S_OK;
+        }
         if (id == IID_IUnknown && fault_ == Fault::RefusesUnknown) return Refuse(out);
         if (id != IID_IUnknown && id != __uuidof(IAgileObject) && fault_ == Fault::RefusalLeavesResult)
             return E_NOINTERFACE;
@@ -36,6 +42,7 @@ private:
         STDMETHODIMP GetClassID(CLSID*) override { return E_NOTIMPL; }
 
         STDMETHODIMP QueryInterface(REFIID id, void** out) override {
+            if (id == IID_IPersist && owner_.fault_ == Fault::NotReflexive) return Refuse(out);
             const bool isOwn =
                 id == IID_IPersist || (id == IID_IUnknown && owner_.fault_ == Fault::SplitIdentity);
             if (isOwn) return ComObject::QueryInterface(id, out);
@@ -61,10 +68,13 @@ TEST(ComIdentity, EachBrokenRuleIsFound) {
     const struct {
         Fault fault;
         const char* found;
-    } cases[] = {{Fault::RefusesUnknown, "the object refuses IUnknown"},
-                 {Fault::SplitIdentity, "IUnknown is another object's"},
-                 {Fault::OneWay, "is refused, though the object answers it"},
-                 {Fault::RefusalLeavesResult, "left its result"}};
+    } cases[] = {
+        {Fault::RefusesUnknown, "the object refuses IUnknown"},
+        {Fault::SplitIdentity, "IUnknown is another object's"},
+        {Fault::OneWay, "{94EA2B94-E9CC-49E0-C0FF-EE64CA8F5B90} is refused, though the object answers it"},
+        {Fault::NotReflexive,
+         "from {0000010C-0000-0000-C000-000000000046}, {0000010C-0000-0000-C000-000000000046} is refused"},
+        {Fault::RefusalLeavesResult, "left its result"}};
     EXPECT_EQ(FindIdentityFaults(MakeCom<Subject>(Fault::None)->AsUnknown(), interfaces),
               std::vector<std::string>());
     for (const auto& test : cases) {
@@ -74,6 +84,26 @@ TEST(ComIdentity, EachBrokenRuleIsFound) {
             return fault.find(test.found) != fault.npos;
         })) << test.found;
     }
+}
+
+// A runtime object that names an interface which it does not answer.
+class Boaster final : public ComObject<IInspectable> {
+public:
+    STDMETHODIMP GetIids(ULONG* count, IID** ids) override {
+        *ids = static_cast<IID*>(CoTaskMemAlloc(sizeof(IID)));
+        if (!*ids) return E_OUTOFMEMORY;
+        **ids = IID_IPersist;
+        *count = 1;
+        return S_OK;
+    }
+    STDMETHODIMP GetRuntimeClassName(HSTRING*) override { return E_NOTIMPL; }
+    STDMETHODIMP GetTrustLevel(TrustLevel*) override { return E_NOTIMPL; }
+};
+
+TEST(ComIdentity, ARuntimeObjectMustAnswerWhatItClaims) {
+    EXPECT_EQ(
+        FindIdentityFaults(MakeCom<Boaster>()->AsUnknown(), {}),
+        std::vector<std::string>{"the object claims {0000010C-0000-0000-C000-000000000046} but refuses it"});
 }
 
 // The graph that the plugin made last; it lives as long as the player that made it.
