@@ -116,7 +116,8 @@ HRESULT CreateAndCatchGraph(REFCLSID classId, IUnknown* outer, DWORD context, RE
     return result;
 }
 
-// What the graph holds of the plugin: its filters, their pins and the enumerators that they hand out.
+// What the graph holds of the plugin: its filters, their pins, the enumerators that they hand out and
+// the allocators of the input pins.
 void ReportGraph(IFilterGraph* graph) {
     ComPtr<IEnumFilters> filters;
     ASSERT_HRESULT_SUCCEEDED(graph->EnumFilters(&filters));
@@ -127,6 +128,10 @@ void ReportGraph(IFilterGraph* graph) {
         ReportIdentity("DirectShow pin enumerator", pins.Get());
         for (ComPtr<IPin> pin; pins->Next(1, pin.ReleaseAndGetAddressOf(), nullptr) == S_OK;) {
             ReportIdentity("DirectShow pin", pin.Get());
+            ComPtr<IMemAllocator> allocator;
+            if (const auto input = QueryAs<IMemInputPin>(pin);
+                input && SUCCEEDED(input->GetAllocator(&allocator)))
+                ReportIdentity("DirectShow allocator", allocator.Get());
             ComPtr<IEnumMediaTypes> types;
             if (SUCCEEDED(pin->EnumMediaTypes(&types)))
                 ReportIdentity("DirectShow type enumerator", types.Get());
@@ -218,6 +223,7 @@ TEST_F(ComIdentityOfThePlayers, EveryObjectInTheDirectShowGraphKeepsTheRules) {
         EXPECT_EQ(checked["DirectShow pin enumerator"], filterCount);
         EXPECT_GT(checked["DirectShow pin"], filterCount);
         EXPECT_EQ(checked["DirectShow type enumerator"], checked["DirectShow pin"]);
+        EXPECT_GT(checked["DirectShow allocator"], 0);
     }
 }
 

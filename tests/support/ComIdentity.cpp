@@ -103,8 +103,9 @@ std::span<const IID> ListPluginInterfaces() {
         __uuidof(IMFPresentationDescriptor), __uuidof(IMFStreamDescriptor), __uuidof(IMFMediaTypeHandler),
         // DirectShow
         IID_IBaseFilter, IID_IMediaFilter, IID_IPersist, IID_IPin, IID_IMemInputPin, IID_IMediaSeeking,
-        IID_IMediaPosition, IID_IAsyncReader, IID_IQualityControl, IID_IAMFilterMiscFlags,
-        IID_IFileSourceFilter, IID_IAMStreamSelect, IID_IEnumPins, IID_IEnumMediaTypes,
+        IID_IMediaPosition, IID_IAsyncReader, IID_IMemAllocator, IID_IMediaSample, IID_IQualityControl,
+        IID_IAMFilterMiscFlags, IID_IFileSourceFilter, IID_IAMStreamSelect, IID_IEnumPins,
+        IID_IEnumMediaTypes,
         // COM and the Windows Runtime
         __uuidof(IInspectable), __uuidof(IAgileObject), __uuidof(IMarshal), __uuidof(IWeakReferenceSource),
         __uuidof(IMediaExtension), __uuidof(IClosable), __uuidof(IInputStream), __uuidof(IOutputStream),

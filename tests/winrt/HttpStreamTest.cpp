@@ -147,6 +147,10 @@ TEST_F(WinRTHttpStream, RefusesToOpenOnAnUnfitFirstResponse) {
         ScriptedServer server({kDescription, reply});
         EXPECT_FALSE(OpenStream(server.Url())) << reply;
     }
+    WebServer server;
+    WriteBytes(server.PathOf("file.mp4"), Bytes(10));
+    EXPECT_FALSE(OpenStream(server.Url("/unranged/file.mp4")));
+    EXPECT_TRUE(OpenStream(server.Url("/open/file.mp4")));
 }
 
 TEST_F(WinRTHttpStream, ABadResponseFailsOneReadAndTheNextStartsAfresh) {

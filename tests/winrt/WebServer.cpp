@@ -23,6 +23,7 @@ http {
         include listen.conf;
         location /open/ { alias files/; }
         location /untagged/ { alias files/; etag off; }
+        location /unranged/ { alias files/; max_ranges 0; add_header Accept-Ranges none; }
         location /guarded/ { alias files/; if ($http_x_custom != 1) { return 403; } }
         location /keys/ { alias files/; if ($http_authorization != "Bearer secret") { return 401; } }
     }

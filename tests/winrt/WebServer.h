@@ -7,6 +7,7 @@ namespace Pelora::Testing {
 // nginx on a free port of the loopback, serving one folder under four prefixes:
 //   /open/       to anybody
 //   /untagged/   to anybody, without entity tags
+//   /unranged/   to anybody, saying that it serves no ranges
 //   /guarded/    with kCustomHeader, else 403
 //   /keys/       with kToken as bearer token, else 401
 class WebServer {
