@@ -22,6 +22,15 @@ HString FindHeaderOrEmpty(IUnknown* headers, std::wstring_view name) {
     return FindHeader(headers, name).value_or(HString());
 }
 
+// Nothing when the answer gives no length; a length that is no number fails it.
+std::optional<uint64_t> ReadContentLength(IUnknown* contentHeaders) {
+    const auto text = FindHeader(contentHeaders, L"content-length");
+    if (!text) return std::nullopt;
+    const std::optional<int64_t> length = ParseContentLength(text->View());
+    if (!length) throw HResultError{kWrongBytes};
+    return *length;
+}
+
 }  // namespace
 
 Async<OpenStreamOperation> HttpRandomAccessStream::CreateAsync(ComPtr<IHttpClient> client,
@@ -144,11 +153,7 @@ void HttpRandomAccessStream::StoreDescription(IUnknown* headers, IUnknown* conte
     const std::optional<HString> ranges = FindHeader(headers, L"accept-ranges");
     if (!ranges || !OffersByteRanges(ranges->View()))
         throw HResultError{HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED)};
-    if (const auto text = FindHeader(contentHeaders, L"content-length")) {
-        const std::optional<int64_t> length = ParseContentLength(text->View());
-        if (!length) throw HResultError{kWrongBytes};
-        size_ = *length;
-    }
+    if (const std::optional<uint64_t> length = ReadContentLength(contentHeaders)) size_ = *length;
     std::lock_guard hold(mutex_);
     entityTag_ = FindHeaderOrEmpty(headers, L"etag");
     lastModified_ = FindHeaderOrEmpty(contentHeaders, L"last-modified");
@@ -167,11 +172,7 @@ uint64_t HttpRandomAccessStream::CheckAnswer(IHttpResponseMessage* response, IUn
         return range->last + 1;
     }
     // The whole file, which CheckStatus accepts only at the first byte.
-    if (const auto text = FindHeader(contentHeaders, L"content-length")) {
-        const std::optional<int64_t> length = ParseContentLength(text->View());
-        if (!length) throw HResultError{kWrongBytes};
-        HoldLength(*length);
-    }
+    if (const std::optional<uint64_t> length = ReadContentLength(contentHeaders)) HoldLength(*length);
     return size_;
 }
 
