@@ -69,16 +69,19 @@ HRESULT HapDecoderBaseMFT::ProcessOutput(DWORD flags, DWORD, MFT_OUTPUT_DATA_BUF
     OwnedFrame frame;
     std::lock_guard holdQueue(queueLock_);
     if (isStopped_) return S_OK;
+    // Each offer stands for a frame in hand, and a flush withdraws them all. An answer to an offer from
+    // before the flush takes nothing: neither a frame that a later offer stands for nor an untimed sample.
+    if (!HasOfferedOutput()) return E_UNEXPECTED;
     if (IsPassingThrough()) {
-        if (IsHoldingSample()) outputs->pSample = TakeHeldSample().Detach();
+        outputs->pSample = TakeHeldSample().Detach();
     } else {
-        if (outputQueue_.empty()) return S_OK;
         frame = std::move(outputQueue_.front());
         outputQueue_.pop_front();
         HandOut(frame, outputs->pSample);
     }
     outputs->dwStatus = *status = 0;
-    return RetireHaveOutput();
+    RetireHaveOutput();
+    return S_OK;
 }
 
 void HapDecoderBaseMFT::SetDecoderHints(int32_t decodeThreadCount, int32_t maximumQueuedOutputs) {
@@ -133,8 +136,10 @@ void HapDecoderBaseMFT::Flush() {
 HRESULT HapDecoderBaseMFT::DiscardOutput(MFT_OUTPUT_DATA_BUFFER& output, DWORD& status) {
     ComPtr<IMFSample> discarded;
     std::lock_guard hold(queueLock_);
-    discarded = TakeHeldSample();
-    if (discarded) RetireHaveOutput();
+    if (IsPassingThrough() && HasOfferedOutput()) {
+        discarded = TakeHeldSample();
+        RetireHaveOutput();
+    }
     output.dwStatus = status = 0;
     return S_OK;
 }
@@ -177,11 +182,14 @@ void HapDecoderBaseMFT::HandOut(OwnedFrame& frame, IMFSample* placeholder) const
     frame.get_deleter().sink->ReleaseFrame(frame.release(), true);
 }
 
-HRESULT HapDecoderBaseMFT::RetireHaveOutput() {
-    const bool wasAnnounced = haveOutputCount_ > 0;
-    if (wasAnnounced) --haveOutputCount_;
+bool HapDecoderBaseMFT::HasOfferedOutput() const {
+    const bool hasOutput = IsPassingThrough() ? IsHoldingSample() : !outputQueue_.empty();
+    return haveOutputCount_ > 0 && hasOutput;
+}
+
+void HapDecoderBaseMFT::RetireHaveOutput() {
+    --haveOutputCount_;
     CheckDrainComplete();
-    return wasAnnounced ? S_OK : E_UNEXPECTED;
 }
 
 }  // namespace Quen::VideoTransforms

@@ -80,7 +80,8 @@ private:
     bool CheckDrainComplete();
     bool DispatchInput(IMFSample* sample);
     void HandOut(OwnedFrame& frame, IMFSample* placeholder) const;
-    HRESULT RetireHaveOutput();
+    bool HasOfferedOutput() const;
+    void RetireHaveOutput();
     void CreateThreads();
     void Pump();
     bool NeedsInput() const;
@@ -102,7 +103,7 @@ private:
 
     bool isAccepting_ = false;
     bool isDraining_ = false;
-    bool isFlushed_ = false;         // from a flush to the end of streaming
+    bool isFlushed_ = false;         // from a flush to the next start of stream or end of streaming
     bool hasOutputStarted_ = false;  // since the last flush
 
     // Events sent and not yet answered.

@@ -21,7 +21,9 @@ HRESULT HapDecoderBaseMFT::StartThreads() {
     if (isStopped_) return S_OK;
     if (!pumpThread_.joinable()) CreateThreads();
     if (!pumpThread_.joinable()) return E_OUTOFMEMORY;
-    isDraining_ = false;
+    // A host may seek with a flush and a start alone. Whatever was decoding at the flush stays
+    // discarded by the flush mark.
+    isFlushed_ = isDraining_ = false;
     isAccepting_ = true;
     return S_OK;
 }

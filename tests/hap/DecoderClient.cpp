@@ -53,11 +53,15 @@ DecoderClient::DecoderClient(int32_t decodeThreadCount, int32_t maximumQueuedOut
     transform_->SetDecoderHints(decodeThreadCount, maximumQueuedOutputs);
 }
 
-void DecoderClient::Start(IMFMediaType* type) {
+void DecoderClient::SetTypes(IMFMediaType* type) {
     ComPtr<IMFMediaType> outputType;
     ThrowIfFailed(transform_->SetInputType(0, type, 0));
     ThrowIfFailed(transform_->GetOutputAvailableType(0, 0, &outputType));
     ThrowIfFailed(transform_->SetOutputType(0, outputType.Get(), 0));
+}
+
+void DecoderClient::Start(IMFMediaType* type) {
+    SetTypes(type);
     Send({MFT_MESSAGE_NOTIFY_BEGIN_STREAMING, MFT_MESSAGE_NOTIFY_START_OF_STREAM});
 }
 

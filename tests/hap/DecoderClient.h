@@ -24,10 +24,13 @@ public:
 
     Quen::VideoTransforms::HapDecoderMFT* operator->() const { return transform_.Get(); }
 
-    // Sets the input type and the first output type, and starts the stream.
+    // Sets the input type and the first output type on offer.
+    void SetTypes(IMFMediaType* type);
+    // Sets the types, and starts the stream.
     void Start(IMFMediaType* type);
+    // A flush forgets the events from before it.
     void Send(std::initializer_list<MFT_MESSAGE_TYPE> messages);
-    // Flushes, forgets the events from before, and starts again.
+    // Flushes and starts again.
     void Restart();
     Counters ReadCounters() const;
 

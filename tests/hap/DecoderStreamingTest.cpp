@@ -67,6 +67,19 @@ Times ListTimes(const Samples& samples, bool discontinuousOnly = false) {
     return times;
 }
 
+// Answers an offer that the transform has not made, or has withdrawn. A sample comes out only with the
+// time of its frame.
+HRESULT TakeUnoffered(DecoderClient& decoder) {
+    ComPtr<IMFSample> placeholder;
+    ThrowIfFailed(CreateSampleWithBuffer(64, placeholder));
+    MFT_OUTPUT_DATA_BUFFER output = {.pSample = placeholder.Get()};
+    DWORD status = 0;
+    const HRESULT result = decoder->ProcessOutput(0, 1, &output, &status);
+    LONGLONG timeHns = 0;
+    EXPECT_EQ(SUCCEEDED(placeholder->GetSampleTime(&timeHns)), SUCCEEDED(result));
+    return result;
+}
+
 Times CountFrom(int64_t first, size_t count) {
     Times times(count);
     std::iota(times.begin(), times.end(), first);
@@ -137,15 +150,11 @@ TEST_F(DecoderStreaming, ADrainDeliversEveryFrameOfAShortClip) {
     }
 }
 
-TEST_F(DecoderStreaming, TakingAFrameThatWasNotOfferedIsUnexpected) {
+TEST_F(DecoderStreaming, TakingAFrameThatWasNotOfferedIsUnexpectedAndTakesNothing) {
     FeedFrames(decoder_, {7});
     ASSERT_TRUE(WaitUntil([&] { return decoder_.ReadCounters().queued == 1; }));
-    const ComPtr<IMFSample> placeholder = MakeFrameSample(Bytes(64), 0);
-    MFT_OUTPUT_DATA_BUFFER output = {.pSample = placeholder.Get()};
-    DWORD status = 0;
-    EXPECT_EQ(decoder_->ProcessOutput(0, 1, &output, &status), E_UNEXPECTED);
-    EXPECT_EQ(ReadSampleTime(placeholder), 7);
-    EXPECT_TRUE(decoder_.Drain().empty());
+    EXPECT_EQ(TakeUnoffered(decoder_), E_UNEXPECTED);
+    EXPECT_EQ(ListTimes(decoder_.Drain()), Times({7}));
 }
 
 TEST_F(DecoderStreaming, SkippedAndDamagedSamplesAreCounted) {
@@ -174,25 +183,62 @@ TEST(DecoderScrubbing, AtRateZeroOneFrameIsInHandAtATime) {
     }
 }
 
-TEST_F(DecoderStreaming, AFlushDiscardsEverythingAndLastsUntilStreamingEnds) {
-    FeedFrames(decoder_, {1, 2});
-    ASSERT_TRUE(WaitUntil([&] { return decoder_.ReadCounters().queued == 2; }));
-    const auto running = FeedGated(decoder_, 3);
-    decoder_.Send({MFT_MESSAGE_COMMAND_FLUSH, MFT_MESSAGE_NOTIFY_START_OF_STREAM});
-    EXPECT_EQ(decoder_.ReadCounters().queued, 0);
-    MFT_OUTPUT_DATA_BUFFER output = {};
-    DWORD status = 0;
-    EXPECT_EQ(decoder_->ProcessOutput(0, 1, &output, &status), S_OK);
-    EXPECT_FALSE(output.pSample);
-    EXPECT_EQ(decoder_.CountInputRequests(), 0);
+// A host may seek or loop with a flush and a start of stream alone, and need not end streaming.
+TEST(DecoderFlush, DiscardsEverythingUntilTheNextStart) {
+    const std::vector<MFT_MESSAGE_TYPE> restarts[] = {
+        {MFT_MESSAGE_NOTIFY_START_OF_STREAM},
+        {MFT_MESSAGE_NOTIFY_END_STREAMING, MFT_MESSAGE_NOTIFY_START_OF_STREAM},
+        {MFT_MESSAGE_NOTIFY_END_STREAMING, MFT_MESSAGE_NOTIFY_BEGIN_STREAMING,
+         MFT_MESSAGE_NOTIFY_START_OF_STREAM}};
+    for (const std::vector<MFT_MESSAGE_TYPE>& restart : restarts) {
+        SCOPED_TRACE(testing::Message() << restart.size() << " messages after the flush");
+        DecoderClient decoder;
+        decoder.Start(MakeVideoType(kHap1).Get());
+        FeedFrames(decoder, {1, 2});
+        ASSERT_TRUE(WaitUntil([&] { return decoder.ReadCounters().queued == 2; }));
+        const auto running = FeedGated(decoder, 3);
+        decoder.Send({MFT_MESSAGE_COMMAND_FLUSH});
+        EXPECT_EQ(decoder.ReadCounters().queued, 0);
+        EXPECT_EQ(TakeUnoffered(decoder), E_UNEXPECTED);
+        EXPECT_EQ(decoder->ProcessInput(0, MakeFrameSample(MakeFrame(), 9).Get(), 0), MF_E_NOTACCEPTING);
 
-    // The discarded decode holds up no later frame.
-    decoder_.Send({MFT_MESSAGE_NOTIFY_END_STREAMING});
-    FeedFrames(decoder_, {11, 12});
-    ASSERT_TRUE(WaitUntil([&] { return decoder_.ReadCounters().queued == 2; }));
-    running->gate.Set();
+        for (const MFT_MESSAGE_TYPE message : restart) decoder.Send({message});
+        EXPECT_TRUE(WaitUntil([&] { return decoder.CountInputRequests() > 0; }));
+        // The discarded decode holds up no later frame.
+        FeedFrames(decoder, {11, 12});
+        ASSERT_TRUE(WaitUntil([&] { return decoder.ReadCounters().queued == 2; }));
+        running->gate.Set();
+        EXPECT_EQ(ListTimes(decoder.Drain()), Times({11, 12}));
+        EXPECT_EQ(decoder.ReadCounters().dropped, 1);
+    }
+}
+
+TEST(DecoderFlush, BeforeTheFirstStartHoldsNothingUp) {
+    DecoderClient decoder;
+    decoder.SetTypes(MakeVideoType(kHap1).Get());
+    decoder.Send(
+        {MFT_MESSAGE_COMMAND_FLUSH, MFT_MESSAGE_NOTIFY_BEGIN_STREAMING, MFT_MESSAGE_NOTIFY_START_OF_STREAM});
+    FeedFrames(decoder, {1, 2});
+    EXPECT_EQ(ListTimes(decoder.Drain()), Times({1, 2}));
+}
+
+// A host may still hold events from before a flush and answer them after it.
+TEST_F(DecoderStreaming, AnswersToEventsFromBeforeAFlushTakeNothing) {
+    FeedFrames(decoder_, CountFrom(1, 5));
+    ASSERT_TRUE(
+        WaitUntil([&] { return decoder_.CountOutputOffers() > 0 && decoder_.CountInputRequests() > 0; }));
+    decoder_.Send({MFT_MESSAGE_COMMAND_FLUSH});
+    EXPECT_EQ(decoder_->ProcessInput(0, MakeFrameSample(MakeFrame(), 9).Get(), 0), MF_E_NOTACCEPTING);
+    EXPECT_EQ(TakeUnoffered(decoder_), E_UNEXPECTED);
+
+    decoder_.Send({MFT_MESSAGE_NOTIFY_START_OF_STREAM});
+    EXPECT_EQ(TakeUnoffered(decoder_), E_UNEXPECTED);
+    FeedFrames(decoder_, {11});
+    ASSERT_TRUE(WaitUntil([&] { return decoder_.ReadCounters().queued == 1; }));
+    // The new frame waits for an offer of its own.
+    EXPECT_EQ(TakeUnoffered(decoder_), E_UNEXPECTED);
+    FeedFrames(decoder_, {12});
     EXPECT_EQ(ListTimes(decoder_.Drain()), Times({11, 12}));
-    EXPECT_EQ(decoder_.ReadCounters().dropped, 1);
 }
 
 TEST(DecoderPacing, NoPictureIsLostToAPipelineThatHoldsFramesBack) {
