@@ -5,6 +5,11 @@
 namespace Quen::VideoTransforms {
 namespace {
 
+// Each decode thread and each queued output holds a pool frame of the whole picture, so threads beyond
+// what the Hap workers can feed, or a longer queue, only cost memory. The pool holds at most 32 frames.
+constexpr int32_t kMostDecodeThreads = 16;
+constexpr int32_t kMostQueuedOutputs = 16;
+
 // The pixels stay as they are: nobody looks at them.
 void StampPlaceholder(IMFSample* placeholder, const PooledFrame& frame, bool followsGap) {
     ComPtr<IMFMediaBuffer> buffer;
@@ -86,7 +91,8 @@ HRESULT HapDecoderBaseMFT::ProcessOutput(DWORD flags, DWORD, MFT_OUTPUT_DATA_BUF
 
 void HapDecoderBaseMFT::SetDecoderHints(int32_t decodeThreadCount, int32_t maximumQueuedOutputs) {
     std::lock_guard hold(queueLock_);
-    hints_ = {std::max(decodeThreadCount, 1), std::max(maximumQueuedOutputs, 1)};
+    hints_ = {std::clamp(decodeThreadCount, 1, kMostDecodeThreads),
+              std::clamp(maximumQueuedOutputs, 1, kMostQueuedOutputs)};
 }
 
 bool HapDecoderBaseMFT::GetDecoderPerformance(int32_t* inFlightCount, int32_t* queuedCount,
@@ -106,8 +112,7 @@ std::shared_ptr<IVideoSinkFromMFT> HapDecoderBaseMFT::GetSink() const {
 
 int32_t HapDecoderBaseMFT::CountFramesForHints() const {
     std::lock_guard hold(queueLock_);
-    const int64_t count = int64_t{hints_.decodeThreadCount} + hints_.maximumQueuedOutputs;
-    return static_cast<int32_t>(std::min<int64_t>(count, INT32_MAX));
+    return hints_.decodeThreadCount + hints_.maximumQueuedOutputs;
 }
 
 void HapDecoderBaseMFT::ReplaceSink(std::shared_ptr<VideoSinkBase> sink) {

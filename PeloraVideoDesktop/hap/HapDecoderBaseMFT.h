@@ -23,7 +23,8 @@ public:
 
     // For the player, on any thread. None of these waits for the pipeline or for a decode.
 
-    // They count when a sink is made and when the threads start. Values below 1 count as 1.
+    // They count when a sink is made and when the threads start. Each is held to at least 1 and at
+    // most 16.
     void SetDecoderHints(int32_t decodeThreadCount, int32_t maximumQueuedOutputs);
     // False in pass-through mode. Any pointer may be null.
     bool GetDecoderPerformance(int32_t* inFlightCount, int32_t* queuedCount, int32_t* droppedCount) const;

@@ -241,6 +241,16 @@ TEST_F(DecoderStreaming, AnswersToEventsFromBeforeAFlushTakeNothing) {
     EXPECT_EQ(ListTimes(decoder_.Drain()), Times({11, 12}));
 }
 
+// Each decode thread and each queued frame holds a picture; a careless hint must not exhaust memory.
+TEST(DecoderHints, AreBounded) {
+    DecoderClient decoder(64, 1000);
+    const int threadCount = CountThreads();
+    decoder.Start(MakeVideoType(kHap1).Get());
+    EXPECT_EQ(CountThreads(), threadCount + 8 + 16 + 1);
+    const auto sink = std::static_pointer_cast<Quen::VideoTransforms::VideoSinkBase>(decoder->GetSink());
+    EXPECT_EQ(sink->Pool().MaximumFrameCount(), 16 + 16);
+}
+
 TEST(DecoderPacing, NoPictureIsLostToAPipelineThatHoldsFramesBack) {
     const struct {
         int32_t threads, queued;
