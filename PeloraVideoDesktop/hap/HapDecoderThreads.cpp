@@ -122,15 +122,17 @@ void HapDecoderBaseMFT::DecodeThreadLoop(DecodeThreadInstance& instance) {
 }
 
 void HapDecoderBaseMFT::DecodeMailbox(DecodeThreadInstance& instance) {
-    // Declared before the lock, so that they are let go after it.
+    // Declared before the lock, so that they are let go after it: a new input type may leave this
+    // decode holding the last reference to the old sink, whose end joins workers and frees GPU objects.
     ComPtr<IMFSample> sample;
+    std::shared_ptr<VideoSinkBase> sink;
     OwnedFrame frame;
     std::unique_lock hold(queueLock_);
     sample = instance.mailbox;
     if (!sample) return;
 
     if (sink_ && instance.sequence > flushMark_) {
-        const std::shared_ptr<VideoSinkBase> sink = sink_;
+        sink = sink_;
         hold.unlock();
         frame = OwnedFrame(sink->DecodeSample(sample.Get()), {sink});
         hold.lock();
