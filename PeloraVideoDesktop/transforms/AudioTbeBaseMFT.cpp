@@ -40,10 +40,11 @@ HRESULT AudioTbeBaseMFT::OnGetInputAvailableType(DWORD index, ComPtr<IMFMediaTyp
     return S_OK;
 }
 
+// Once the input is known the offer is complete: a pipeline sets it as it is, filling in nothing.
 HRESULT AudioTbeBaseMFT::OnGetOutputAvailableType(DWORD index, ComPtr<IMFMediaType>& type) {
     if (index != 0) return MF_E_NO_MORE_TYPES;
-    if (isInputPcm_ && inputType_) return Pelora::CopyMediaType(inputType_.Get(), type);
-    return CreatePartialType(MFAudioFormat_PCM, type);
+    if (!inputType_) return CreatePartialType(MFAudioFormat_PCM, type);
+    return CreateOutputTypeForInput(type);
 }
 
 HRESULT AudioTbeBaseMFT::OnCheckInputType(IMFMediaType* type) {
@@ -86,13 +87,17 @@ HRESULT AudioTbeBaseMFT::OnGetCurrentType(IMFMediaType* current, ComPtr<IMFMedia
 
 HRESULT AudioTbeBaseMFT::EnsureOutputType() {
     if (!inputType_ || outputType_) return S_OK;
-    if (isInputPcm_) return Pelora::CopyMediaType(inputType_.Get(), outputType_);
-    ComPtr<IMFMediaType> type;
-    RETURN_IF_FAILED(CreateStereoPcmType(GetOutputSampleRate(), type));
-    RETURN_IF_FAILED(Pelora::SetNumbers(type.Get(), {{MF_MT_COMPRESSED, FALSE},
-                                                     {MF_MT_AUDIO_PREFER_WAVEFORMATEX, TRUE},
-                                                     {MF_MT_FIXED_SIZE_SAMPLES, TRUE}}));
-    outputType_ = type;
+    return CreateOutputTypeForInput(outputType_);
+}
+
+HRESULT AudioTbeBaseMFT::CreateOutputTypeForInput(ComPtr<IMFMediaType>& type) const {
+    if (isInputPcm_) return Pelora::CopyMediaType(inputType_.Get(), type);
+    ComPtr<IMFMediaType> stereo;
+    RETURN_IF_FAILED(CreateStereoPcmType(GetOutputSampleRate(), stereo));
+    RETURN_IF_FAILED(Pelora::SetNumbers(stereo.Get(), {{MF_MT_COMPRESSED, FALSE},
+                                                       {MF_MT_AUDIO_PREFER_WAVEFORMATEX, TRUE},
+                                                       {MF_MT_FIXED_SIZE_SAMPLES, TRUE}}));
+    type = stereo;
     return S_OK;
 }
 

@@ -32,6 +32,8 @@ private:
     HRESULT OnProcessOutput(MFT_OUTPUT_DATA_BUFFER& output) override;
 
     HRESULT EnsureOutputType();
+    // The input type is set.
+    HRESULT CreateOutputTypeForInput(ComPtr<IMFMediaType>& type) const;
     HRESULT CopyPcm(const Pelora::MediaBufferLock& destination, MFT_OUTPUT_DATA_BUFFER& output);
     HRESULT ReplaceOpus(const Pelora::MediaBufferLock& destination, MFT_OUTPUT_DATA_BUFFER& output);
 

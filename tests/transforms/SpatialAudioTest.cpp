@@ -76,6 +76,7 @@ TEST_F(SpatialAudio, NegotiatesStereoPcmForOpus) {
                                        {MF_MT_AUDIO_PREFER_WAVEFORMATEX, 1},
                                        {MF_MT_FIXED_SIZE_SAMPLES, 1}});
     EXPECT_TRUE(HaveSameAttributes(OutputType().Get(), wanted.Get()));
+    EXPECT_TRUE(HaveSameAttributes(GetOfferedOutputType(spatial.Get()).Get(), wanted.Get()));
     MFT_OUTPUT_STREAM_INFO info = {};
     spatial->GetOutputStreamInfo(0, &info);
     EXPECT_EQ(info.cbSize, 48'000u);
