@@ -11,10 +11,7 @@ HRESULT BufferedAudioTransform::ProcessMessage(MFT_MESSAGE_TYPE message, ULONG_P
         case MFT_MESSAGE_COMMAND_FLUSH: OnReset(); break;
         case MFT_MESSAGE_COMMAND_DRAIN: isDraining_ = true; break;
         case MFT_MESSAGE_SET_D3D_MANAGER: return E_NOTIMPL;
-        case MFT_MESSAGE_NOTIFY_BEGIN_STREAMING:
-            OnBeginStreaming();
-            isStreaming_ = true;
-            break;
+        case MFT_MESSAGE_NOTIFY_BEGIN_STREAMING: BeginStreaming(); break;
         case MFT_MESSAGE_NOTIFY_END_STREAMING:
             OnEndStreaming();
             isStreaming_ = false;
@@ -26,12 +23,19 @@ HRESULT BufferedAudioTransform::ProcessMessage(MFT_MESSAGE_TYPE message, ULONG_P
     });
 }
 
+void BufferedAudioTransform::BeginStreaming() {
+    OnBeginStreaming();
+    isStreaming_ = true;
+}
+
 HRESULT BufferedAudioTransform::ProcessInput(DWORD stream, IMFSample* sample, DWORD flags) {
     std::lock_guard hold(lock_);
     isDraining_ = false;
     RETURN_IF_FAILED(CheckInput(stream, sample, flags));
     if (Pelora::ReadNumber(sample, MFSampleExtension_Discontinuity) == TRUE) OnReset();
     if (IsHoldingSample()) return MF_E_NOTACCEPTING;
+    // A host need not announce that streaming begins.
+    if (!isStreaming_) BeginStreaming();
 
     DWORD bufferCount = 0;
     RETURN_IF_FAILED(sample->GetBufferCount(&bufferCount));

@@ -49,6 +49,7 @@ protected:
 
 private:
     int64_t MeasureOutputHns(size_t byteCount) const;
+    void BeginStreaming();
 
     ComPtr<IMFMediaBuffer> inputBuffer_;
     std::optional<Pelora::MediaBufferLock> inputLock_;

@@ -109,6 +109,17 @@ TEST_F(AudioGrabber, KeepsItsAudioThroughGrabsThatGiveNone) {
     EXPECT_EQ(grabber->GetBufferedSampleCount(), 0);
 }
 
+TEST_F(AudioGrabber, CapturesFromAHostThatDoesNotAnnounceStreaming) {
+    const auto unannounced = MakeCom<Quen::AudioGrabberMFT>(48'000);
+    Connect(unannounced.Get(), MakeAudioType(MFAudioFormat_PCM, 16, 2));
+    unannounced->SetAttachedToEngine(true);
+    unannounced->SetPausedOrSeeking(false);
+    Process(unannounced.Get(), MakeSample(twoFrames));
+    Floats buffer(4);
+    EXPECT_EQ(unannounced->GrabAudio(buffer.data(), 4, 2), 4);
+    EXPECT_EQ(buffer, (Floats{1, -1, 0, 1}));
+}
+
 TEST_F(AudioGrabber, DropsStaleAudio) {
     const ComPtr<IMFSample> discontinuous = MakeSample({});
     discontinuous->SetUINT32(MFSampleExtension_Discontinuity, TRUE);
