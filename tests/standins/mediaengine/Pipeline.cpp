@@ -176,8 +176,7 @@ private:
                 output->reachHns = kNoTime;
                 output->isDrained = !output->branch;
                 if (!output->branch) continue;
-                output->branch->End();
-                output->branch->Begin();
+                output->branch->Start();
                 selection[output->branch->Stream()] = true;
             }
             if (video_.branch || audio_.branch) feed_->Start(startHns_, selection);

@@ -16,9 +16,10 @@ void StreamBranch::Negotiate(const ComPtr<IMFMediaType>& sourceType) {
     outputType_ = chain.outputType;
 }
 
-void StreamBranch::Begin() {
-    isStreaming_ = true;
-    for (TransformStage& stage : stages_) stage.Begin();
+void StreamBranch::Start() {
+    // The first sample of a new format is kept only across its own renegotiation.
+    if (std::exchange(isStreaming_, true)) firstOfNewFormat_ = {};
+    for (TransformStage& stage : stages_) stage.Start();
 }
 
 void StreamBranch::End() {
@@ -38,7 +39,7 @@ Pulled StreamBranch::Pull() {
     End();
     Negotiate(first.type);
     firstOfNewFormat_ = first;
-    Begin();
+    Start();
     return {};
 }
 

@@ -15,8 +15,9 @@ public:
     size_t Stream() const { return stream_; }
     IMFMediaType* OutputType() const { return outputType_.Get(); }
 
-    void Begin();
-    // Drops everything under way.
+    // Starts streaming, or restarts it at a new position: everything under way is dropped.
+    void Start();
+    // Drops everything under way and ends streaming.
     void End();
     void SetRate(double rate);
     Pulled Pull();

@@ -3,11 +3,19 @@
 #include "tests/standins/mediaengine/MediaSourceFeed.h"
 #include "tests/standins/mediaengine/Misuse.h"
 
+#include <atomic>
+
 namespace Pelora::Testing {
 namespace {
 
 // Audio transforms state only the least that they need.
 constexpr DWORD kAudioBufferSize = 96 * 1024;
+
+// The stages of one program take turns, so that a test with two streams or two opens meets both.
+bool TakeTurnAtOptionalMessages() {
+    static std::atomic<unsigned> stageCount = 0;
+    return stageCount++ % 2 == 0;
+}
 
 }  // namespace
 
@@ -19,7 +27,8 @@ bool UnlockIfAsynchronous(IMFTransform* transform) {
     return true;
 }
 
-TransformStage::TransformStage(ComPtr<IMFTransform> transform) : transform_(std::move(transform)) {
+TransformStage::TransformStage(ComPtr<IMFTransform> transform)
+    : transform_(std::move(transform)), sendsOptionalMessages_(TakeTurnAtOptionalMessages()) {
     ThrowIfFailed(transform_->GetOutputCurrentType(0, &outputType_));
     if (!UnlockIfAsynchronous(transform_.Get())) return;
     events_ = QueryAs<IMFMediaEventGenerator>(transform_);
@@ -27,29 +36,44 @@ TransformStage::TransformStage(ComPtr<IMFTransform> transform) : transform_(std:
                      "an asynchronous transform lacks its events or its shutdown");
 }
 
-// The system's own transforms answer some notifications with "not implemented".
-void TransformStage::Begin() {
-    for (const auto message : {MFT_MESSAGE_NOTIFY_BEGIN_STREAMING, MFT_MESSAGE_NOTIFY_START_OF_STREAM}) {
-        const HRESULT result = transform_->ProcessMessage(message, 0);
-        if (result != E_NOTIMPL) ThrowIfFailed(result);
+void TransformStage::Start() {
+    if (std::exchange(isStreaming_, true)) {
+        Flush();
+    } else {
+        Notify(MFT_MESSAGE_NOTIFY_BEGIN_STREAMING, true);
+        for (MediaEventType type = MEUnknown; events_ && PollEvent(events_.Get(), type);)
+            RequireProperUse(type != METransformNeedInput, "a transform asked for input before its start");
     }
+    // An asynchronous transform asks for nothing without it.
+    Notify(MFT_MESSAGE_NOTIFY_START_OF_STREAM, !events_);
 }
 
 void TransformStage::End() {
+    if (!std::exchange(isStreaming_, false)) return;
+    Flush();
+    Notify(MFT_MESSAGE_NOTIFY_END_STREAMING, true);
+}
+
+// The system's own transforms answer some notifications with "not implemented".
+void TransformStage::Notify(MFT_MESSAGE_TYPE message, bool isOptional) {
+    if (isOptional && !sendsOptionalMessages_) return;
+    const HRESULT result = transform_->ProcessMessage(message, 0);
+    if (result != E_NOTIMPL) ThrowIfFailed(result);
+}
+
+void TransformStage::Flush() {
     transform_->ProcessMessage(MFT_MESSAGE_COMMAND_FLUSH, 0);
-    // A flush voids the requests and offers made before it.
-    for (ComPtr<IMFMediaEvent> stale;
-         events_ && SUCCEEDED(events_->GetEvent(MF_EVENT_FLAG_NO_WAIT, &stale));) {
-    }
-    transform_->ProcessMessage(MFT_MESSAGE_NOTIFY_END_STREAMING, 0);
+    for (MediaEventType type = MEUnknown; events_ && PollEvent(events_.Get(), type);) ledger_.Record(type);
+    // Every other seek or loop answers the events from before its flush.
+    ledger_.Flush(++flushCount_ % 2 == 0);
     outputs_.clear();
+    refusedInput_ = {};
     phase_ = Phase::Streaming;
-    inputsWanted_ = outputsOffered_ = 0;
 }
 
 Pulled TransformStage::Pull(const Upstream& upstream) {
     if (outputs_.empty()) events_ ? RunAsynchronously(upstream) : RunSynchronously(upstream);
-    if (outputs_.empty()) return {.isEnd = phase_ == Phase::Drained && outputsOffered_ == 0};
+    if (outputs_.empty()) return {.isEnd = phase_ == Phase::Drained && !ledger_.HasOffer()};
     Pulled output = std::move(outputs_.front());
     outputs_.pop_front();
     return output;
@@ -65,32 +89,34 @@ void TransformStage::RunSynchronously(const Upstream& upstream) {
 
 void TransformStage::RunAsynchronously(const Upstream& upstream) {
     for (MediaEventType type = MEUnknown; PollEvent(events_.Get(), type);) {
-        if (type == METransformNeedInput) ++inputsWanted_;
-        if (type == METransformHaveOutput) {
-            RequireProperUse(phase_ != Phase::Drained, "a transform offered output after its drain");
-            ++outputsOffered_;
-        }
+        RequireProperUse(type != METransformHaveOutput || phase_ != Phase::Drained,
+                         "a transform offered output after its drain");
+        ledger_.Record(type);
         if (type == METransformDrainComplete && phase_ == Phase::Draining) phase_ = Phase::Drained;
     }
-    while (inputsWanted_ > 0 && phase_ == Phase::Streaming && Feed(upstream)) --inputsWanted_;
-    if (outputsOffered_ > 0) {
-        --outputsOffered_;
-        RequireProperUse(TakeOutput(), "a transform offered output that it did not have");
-    }
+    for (bool isFed = true; isFed && ledger_.WantsInput() && phase_ == Phase::Streaming;)
+        isFed = Feed(upstream);
+    if (ledger_.HasOffer()) TakeOutput();
 }
 
 bool TransformStage::Feed(const Upstream& upstream) {
-    const Pulled input = upstream();
+    Pulled input = refusedInput_.sample ? std::exchange(refusedInput_, {}) : upstream();
     if (input.sample) {
         const HRESULT result = transform_->ProcessInput(0, input.sample.Get(), 0);
-        RequireProperUse(result != MF_E_NOTACCEPTING, "a transform refused the input that it asked for");
-        ThrowIfFailed(result);
-    } else if (input.isEnd) {
-        transform_->ProcessMessage(MFT_MESSAGE_NOTIFY_END_OF_STREAM, 0);
+        if (events_) {
+            if (!ledger_.AnswerInputRequest(result)) refusedInput_ = std::move(input);
+        } else {
+            RequireProperUse(result != MF_E_NOTACCEPTING, "a transform refused the input that it asked for");
+            ThrowIfFailed(result);
+        }
+        return true;
+    }
+    if (input.isEnd) {
+        Notify(MFT_MESSAGE_NOTIFY_END_OF_STREAM, true);
         ThrowIfFailed(transform_->ProcessMessage(MFT_MESSAGE_COMMAND_DRAIN, 0));
         phase_ = Phase::Draining;
     }
-    return input.sample != nullptr;
+    return false;
 }
 
 bool TransformStage::TakeOutput() {
@@ -100,16 +126,19 @@ bool TransformStage::TakeOutput() {
     const HRESULT result = transform_->ProcessOutput(0, 1, &output, &status);
     if (output.pEvents) output.pEvents->Release();
     if (!sample) *sample.GetAddressOf() = output.pSample;
-    if (result == MF_E_TRANSFORM_NEED_MORE_INPUT) return false;
+    if (events_) {
+        if (ledger_.AnswerOutputOffer(result, sample.Get(), output.dwStatus))
+            outputs_.push_back({sample, outputType_});
+    } else if (result == MF_E_TRANSFORM_NEED_MORE_INPUT) {
+        return false;
+    } else if (result != MF_E_TRANSFORM_STREAM_CHANGE) {
+        ThrowIfFailed(result);
+        if (CarriesOutput(sample.Get(), output.dwStatus)) outputs_.push_back({sample, outputType_});
+    }
     if (result == MF_E_TRANSFORM_STREAM_CHANGE) {
         ThrowIfFailed(transform_->GetOutputAvailableType(0, 0, &outputType_));
         ThrowIfFailed(transform_->SetOutputType(0, outputType_.Get(), 0));
-        return true;
     }
-    ThrowIfFailed(result);
-    const bool hasSample =
-        (output.dwStatus & MFT_OUTPUT_DATA_BUFFER_NO_SAMPLE) != MFT_OUTPUT_DATA_BUFFER_NO_SAMPLE;
-    if (sample && hasSample) outputs_.push_back({sample, outputType_});
     return true;
 }
 

@@ -8,7 +8,8 @@
 namespace Pelora::Testing {
 namespace {
 
-// A partial type, with what it leaves open taken from the model.
+// What a converter in front of an effect is asked to make: the type that the effect would take, with
+// what it leaves open taken from the upstream.
 ComPtr<IMFMediaType> CompleteType(IMFMediaType* partial, IMFMediaType* model) {
     const ComPtr<IMFMediaType> type = CopyType(partial);
     const auto inherit = [&](REFGUID key) {
@@ -33,16 +34,14 @@ ComPtr<IMFMediaType> CompleteType(IMFMediaType* partial, IMFMediaType* model) {
     return type;
 }
 
-// Sets the transform's first output type that works, and adds it to the chain.
+// Sets the transform's first offered output type that it takes, as offered: once its input type is set,
+// a transform must offer a complete one, and nothing is filled in for it.
 bool Append(TransformChain& chain, const ComPtr<IMFTransform>& transform) {
-    ComPtr<IMFMediaType> model;
-    if (FAILED(transform->GetOutputCurrentType(0, &model))) model = chain.outputType;
     ComPtr<IMFMediaType> offered;
     for (DWORD index = 0; SUCCEEDED(transform->GetOutputAvailableType(0, index, &offered)); ++index) {
-        const ComPtr<IMFMediaType> type = CompleteType(offered.Get(), model.Get());
-        if (FAILED(transform->SetOutputType(0, type.Get(), 0))) continue;
+        if (FAILED(transform->SetOutputType(0, offered.Get(), 0))) continue;
         chain.transforms.push_back(transform);
-        chain.outputType = type;
+        chain.outputType = offered;
         return true;
     }
     return false;
