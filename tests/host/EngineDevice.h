@@ -18,7 +18,8 @@ public:
     virtual Texels ReadTexture(void* texturePointer, int mipLevel) = 0;
 };
 
-// Also puts the stand-in for shared textures in place. Throws when there is no device.
+// Also puts the stand-in for shared textures and the checker of every Direct3D 11 call in place.
+// Throws when there is no device.
 std::unique_ptr<EngineDevice> CreateEngineDevice11();
 // The same, and it puts every Direct3D 12 call of the process under validation.
 std::unique_ptr<EngineDevice> CreateEngineDevice12();

@@ -1,5 +1,6 @@
 #include "tests/host/EngineDevice.h"
 #include "tests/standins/sharing/SharedTextures.h"
+#include "tests/standins/validation/Direct3D11Validation.h"
 
 #include <stdexcept>
 
@@ -16,6 +17,7 @@ public:
             throw std::runtime_error("no Direct3D 11 device");
         }
         SharedTextures::Install(device_.Get());
+        Direct3D11Validation::Install(device_.Get());
     }
 
     UnityRendererKind Kind() const override { return UnityRendererKind::Direct3D11; }

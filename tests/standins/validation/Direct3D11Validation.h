@@ -1,0 +1,40 @@
+#pragma once
+
+// Stands in for the strictness of Windows, which Wine lacks: the running test fails on a Direct3D 11
+// call that the documentation forbids (Direct3D11Rules.h lists them). A failing call is refused as
+// Windows refuses it: a creation or a map answers E_INVALIDARG, and a copy or an update is dropped.
+//
+// Multithread protection is modelled as Windows has it: off until the device is told otherwise.
+
+#include "tests/standins/validation/Direct3D11Rules.h"
+
+#include <d3d11.h>
+
+namespace Pelora::Testing::Direct3D11Validation {
+
+using Direct3D11Rules::Rule;
+
+// Hooks the tables that every Direct3D 11 device of the process shares with this one.
+void Install(ID3D11Device* anyDevice);
+
+enum class Verdict {
+    Fail,  // the default for every rule
+    Warn,  // printed, and the call goes through
+};
+
+// Only for a rule that the documentation does not state outright; false for the others.
+bool SetVerdict(Rule rule, Verdict verdict);
+
+// While one lives, breaches are collected here instead of failing the test.
+class Breaches {
+public:
+    Breaches();
+    ~Breaches();
+    Breaches(const Breaches&) = delete;
+    Breaches& operator=(const Breaches&) = delete;
+
+    // Since the last call, in order.
+    Direct3D11Rules::Findings Take();
+};
+
+}  // namespace Pelora::Testing::Direct3D11Validation
