@@ -7,12 +7,16 @@ namespace {
 using namespace TextureFlags;
 using Direct3D11::KeyedMutex;
 
+// Of blocks, for a block-compressed texture.
+uint32_t CountRows(const GpuTexture& texture) {
+    return IsBlockCompressed(texture.format) ? (texture.height + 3) / 4 : texture.height;
+}
+
 bool WriteRows(ID3D11DeviceContext* context, ID3D11Texture2D* target, D3D11_MAP mapping,
                const GpuTexture& texture, const void* data, int32_t rowCount, int32_t rowPitch) {
     D3D11_MAPPED_SUBRESOURCE mapped;
     if (FAILED(context->Map(target, 0, mapping, 0, &mapped))) return false;
-    const uint32_t targetRows = IsBlockCompressed(texture.format) ? (texture.height + 3) / 4 : texture.height;
-    CopyRows(mapped.pData, mapped.RowPitch, targetRows, data, rowPitch, rowCount);
+    CopyRows(mapped.pData, mapped.RowPitch, CountRows(texture), data, rowPitch, rowCount);
     context->Unmap(target, 0);
     return true;
 }
@@ -134,11 +138,30 @@ bool Renderer_D3D11::CopyTexture(GpuTexture& destination, GpuTexture& source) {
     auto* to = Find<TextureInstance>(&destination);
     const auto* from = Find<TextureInstance>(&source);
     if (!to || !from || !to->texture || !from->texture) return false;
+    if (to->description.Usage == D3D11_USAGE_DYNAMIC) return CopyThroughMemory(destination, source);
     const KeyedMutex::Scope holdMutex(to->keyedMutex);
     if (!holdMutex.IsGuarded()) return false;
     context_->CopyResource(to->texture.Get(), from->texture.Get());
     to->isDirty = false;
     return true;
+}
+
+// The GPU cannot write a dynamic texture, so the pixels come back to memory and are mapped in.
+bool Renderer_D3D11::CopyThroughMemory(GpuTexture& destination, GpuTexture& source) {
+    auto* to = Find<TextureInstance>(&destination);
+    const auto* from = Find<TextureInstance>(&source);
+    ComPtr<ID3D11Texture2D> copy;
+    if (!CreateStagingCopy(*from, D3D11_CPU_ACCESS_READ, copy)) return false;
+    context_->CopyResource(copy.Get(), from->texture.Get());
+    int32_t rowPitch = 0;
+    const void* pixels = MapForReading(context_.Get(), copy.Get(), true, rowPitch);
+    if (!pixels) return false;
+    const int32_t rowCount = static_cast<int32_t>(CountRows(destination));
+    const bool isWritten = WriteRows(context_.Get(), to->texture.Get(), D3D11_MAP_WRITE_DISCARD, destination,
+                                     pixels, rowCount, rowPitch);
+    context_->Unmap(copy.Get(), 0);
+    to->isDirty = !isWritten;
+    return isWritten;
 }
 
 bool Renderer_D3D11::UpdateTexture(GpuTexture& texture, const void* data, TextureFormat, int32_t,

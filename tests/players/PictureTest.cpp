@@ -54,6 +54,10 @@ protected:
         EXPECT_EQ(FrameSize(plugin.GetWidth(player), plugin.GetHeight(player)), texture);
         if (mipmaps)
             EXPECT_EQ(ReadFrameNumber(host.ReadTexture(plugin.GetTexturePointer(player), 1).ToImage()), 5);
+        plugin.Pause(player);
+        player.Advance(0.1);
+        EXPECT_EQ(MaxDifference(player.Picture(), carried), 0) << "while paused";
+        plugin.Play(player);
 
         player.Engine().Change([](EngineConditions& engine) { engine.transferResult = S_OK; });
         player.Step();
