@@ -10,20 +10,22 @@ using namespace Direct3D11;
 ComPtr<ID3D11Buffer> MakeBuffer(ID3D11Device* device, uint64_t byteSize, D3D11_BUFFER_DESC description) {
     ComPtr<ID3D11Buffer> buffer;
     description.ByteWidth = static_cast<UINT>(byteSize);
-    if (description.ByteWidth == byteSize) device->CreateBuffer(&description, nullptr, &buffer);
+    // Windows refuses a buffer of no bytes.
+    if (byteSize > 0 && description.ByteWidth == byteSize)
+        device->CreateBuffer(&description, nullptr, &buffer);
     return buffer;
 }
 
+// A staging buffer is a plain one: a resource with CPU access takes no misc flag.
 ComPtr<ID3D11Buffer> MakeStructuredBuffer(ID3D11Device* device, uint64_t byteSize, bool isStaging) {
-    D3D11_BUFFER_DESC description = {.MiscFlags = D3D11_RESOURCE_MISC_BUFFER_STRUCTURED,
-                                     .StructureByteStride = 4};
     if (isStaging) {
-        description.Usage = D3D11_USAGE_STAGING;
-        description.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
-    } else {
-        description.BindFlags = D3D11_BIND_SHADER_RESOURCE;
+        return MakeBuffer(device, byteSize,
+                          {.Usage = D3D11_USAGE_STAGING, .CPUAccessFlags = D3D11_CPU_ACCESS_WRITE});
     }
-    return MakeBuffer(device, byteSize, description);
+    return MakeBuffer(device, byteSize,
+                      {.BindFlags = D3D11_BIND_SHADER_RESOURCE,
+                       .MiscFlags = D3D11_RESOURCE_MISC_BUFFER_STRUCTURED,
+                       .StructureByteStride = 4});
 }
 
 ComPtr<ID3D11InputLayout> MakeInputLayout(ID3D11Device* device, const GpuMesh& mesh,
