@@ -16,8 +16,8 @@ public:
                                      nullptr, nullptr))) {
             throw std::runtime_error("no Direct3D 11 device");
         }
-        SharedTextures::Install(device_.Get());
         Direct3D11Validation::Install(device_.Get());
+        SharedTextures::Install(device_.Get());
     }
 
     UnityRendererKind Kind() const override { return UnityRendererKind::Direct3D11; }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <set>
 #include <type_traits>
 
 namespace Pelora::Testing::Direct3D11Validation {
@@ -31,8 +32,8 @@ struct Records {
     std::mutex mutex;
     std::map<Rule, Verdict> verdicts;
     Findings* collected = nullptr;
-    std::map<std::pair<const void*, UINT>, const void*> mappings;  // by resource and subresource: the context
-    std::map<const void*, Visitor> visitors;                       // by context
+    std::set<std::pair<const void*, UINT>> mappings;  // resources and subresources
+    std::map<const void*, Visitor> visitors;            // by context
 }& records = *new Records;
 
 // Private data of the device, which goes with it.
@@ -122,11 +123,14 @@ template <class Result, class Object, class... Arguments, Result (Object::*kMeth
           class Judge>
 struct Checked<kMethod, Judge> {
     static Result Call(Object* object, Arguments... arguments) {
+        const auto judged = [&] {
+            return Judge()(object, arguments...) ? real(object, arguments...) : Refusal<Result>();
+        };
         if constexpr (std::is_base_of_v<Context, Object>) {
             const Visit visit(object);
-            return Judge()(object, arguments...) ? real(object, arguments...) : Refusal<Result>();
+            return judged();
         } else {
-            return Judge()(object, arguments...) ? real(object, arguments...) : Refusal<Result>();
+            return judged();
         }
     }
 
@@ -230,7 +234,7 @@ bool IsMapped(const void* resource, UINT subresource) {
 bool IsAnyMapped(const void* resource) {
     std::lock_guard hold(records.mutex);
     const auto found = records.mappings.lower_bound({resource, 0});
-    return found != records.mappings.end() && found->first.first == resource;
+    return found != records.mappings.end() && found->first == resource;
 }
 
 bool JudgeCopy(const char* call, ID3D11Resource* destination, ID3D11Resource* source,
@@ -259,7 +263,7 @@ HRESULT MapChecked(Context* context, ID3D11Resource* resource, UINT subresource,
     if (Refuse("Map", findings)) return E_INVALIDARG;
     const HRESULT result = realMap(context, resource, subresource, type, flags, mapped);
     std::lock_guard hold(records.mutex);
-    if (SUCCEEDED(result)) records.mappings[{resource, subresource}] = context;
+    if (SUCCEEDED(result)) records.mappings.insert({resource, subresource});
     return result;
 }
 
@@ -351,12 +355,16 @@ void ModelProtection(Device* device, Context* context) {
 
 }  // namespace
 
+// Once only: hooks that others have put over these since would be undone.
 void Install(ID3D11Device* anyDevice) {
-    ComPtr<Context> context;
-    anyDevice->GetImmediateContext(&context);
-    CheckCreations(anyDevice);
-    CheckCommands(context.Get());
-    ModelProtection(anyDevice, context.Get());
+    static std::once_flag installed;
+    std::call_once(installed, [&] {
+        ComPtr<Context> context;
+        anyDevice->GetImmediateContext(&context);
+        CheckCreations(anyDevice);
+        CheckCommands(context.Get());
+        ModelProtection(anyDevice, context.Get());
+    });
 }
 
 bool SetVerdict(Rule rule, Verdict verdict) {

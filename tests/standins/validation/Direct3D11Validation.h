@@ -14,7 +14,8 @@ namespace Pelora::Testing::Direct3D11Validation {
 
 using Direct3D11Rules::Rule;
 
-// Hooks the tables that every Direct3D 11 device of the process shares with this one.
+// Hooks the tables that every Direct3D 11 device of the process shares with this one. The first call
+// counts; a stand-in that hooks the same methods goes on top, and is checked in what it calls.
 void Install(ID3D11Device* anyDevice);
 
 enum class Verdict {
