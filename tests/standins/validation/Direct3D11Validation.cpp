@@ -33,7 +33,7 @@ struct Records {
     std::map<Rule, Verdict> verdicts;
     Findings* collected = nullptr;
     std::set<std::pair<const void*, UINT>> mappings;  // resources and subresources
-    std::map<const void*, Visitor> visitors;            // by context
+    std::map<const void*, Visitor> visitors;          // by context
 }& records = *new Records;
 
 // Private data of the device, which goes with it.
