@@ -315,6 +315,11 @@ void CheckCommands(Context* context) {
                 &Context::CSSetUnorderedAccessViews, &Context::PSSetSamplers>(context);
 }
 
+// The older protection is the device's, the newer its immediate context's.
+ComPtr<Device> FindDevice(ID3D10Multithread* protection) {
+    return QueryAs<Device>(protection);
+}
+
 ComPtr<Device> FindDevice(ID3D11Multithread* protection) {
     ComPtr<Device> device;
     if (const auto immediate = QueryAs<Context>(protection)) immediate->GetDevice(&device);
@@ -322,35 +327,21 @@ ComPtr<Device> FindDevice(ID3D11Multithread* protection) {
 }
 
 // Wine serialises every call, whatever it is told.
-void ModelProtection(Device* device, Context* context) {
-    const auto protection10 = QueryAs<ID3D10Multithread>(device);
-    static BOOL (*realSet10)(ID3D10Multithread*, BOOL);
-    static BOOL (*realGet10)(ID3D10Multithread*);
+template <class Protection>
+void ModelProtection(Protection* protection) {
+    if (!protection) return;
+    static BOOL (*realSet)(Protection*, BOOL);
+    static BOOL (*realGet)(Protection*);
     HookMethod(
-        protection10.Get(), &ID3D10Multithread::SetMultithreadProtected,
-        +[](ID3D10Multithread* self, BOOL isOn) {
-            realSet10(self, isOn);
-            return WriteProtection(QueryAs<Device>(self).Get(), isOn);
-        },
-        realSet10);
-    HookMethod(
-        protection10.Get(), &ID3D10Multithread::GetMultithreadProtected,
-        +[](ID3D10Multithread* self) { return ReadProtection(QueryAs<Device>(self).Get()); }, realGet10);
-
-    const auto protection11 = QueryAs<ID3D11Multithread>(context);
-    if (!protection11) return;
-    static BOOL (*realSet11)(ID3D11Multithread*, BOOL);
-    static BOOL (*realGet11)(ID3D11Multithread*);
-    HookMethod(
-        protection11.Get(), &ID3D11Multithread::SetMultithreadProtected,
-        +[](ID3D11Multithread* self, BOOL isOn) {
-            realSet11(self, isOn);
+        protection, &Protection::SetMultithreadProtected,
+        +[](Protection* self, BOOL isOn) {
+            realSet(self, isOn);
             return WriteProtection(FindDevice(self).Get(), isOn);
         },
-        realSet11);
+        realSet);
     HookMethod(
-        protection11.Get(), &ID3D11Multithread::GetMultithreadProtected,
-        +[](ID3D11Multithread* self) { return ReadProtection(FindDevice(self).Get()); }, realGet11);
+        protection, &Protection::GetMultithreadProtected,
+        +[](Protection* self) { return ReadProtection(FindDevice(self).Get()); }, realGet);
 }
 
 }  // namespace
@@ -363,7 +354,8 @@ void Install(ID3D11Device* anyDevice) {
         anyDevice->GetImmediateContext(&context);
         CheckCreations(anyDevice);
         CheckCommands(context.Get());
-        ModelProtection(anyDevice, context.Get());
+        ModelProtection(QueryAs<ID3D10Multithread>(anyDevice).Get());
+        ModelProtection(QueryAs<ID3D11Multithread>(context).Get());
     });
 }
 
