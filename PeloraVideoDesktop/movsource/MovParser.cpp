@@ -31,11 +31,28 @@ MovResult MovParser::Parse() {
     if (!file_) return MovResult::NotInitialized;
     return CatchMovError([&] {
         tracks_.clear();
+        firstSkipped_.reset();
+        const auto requireVideo = [&] {
+            Require(HasHapOrNotchTrack(), firstSkipped_.value_or(MovResult::Failed));
+        };
         ReadTopLevelBoxes();
-        Require(HasHapOrNotchTrack());
-        for (MovTrack& track : tracks_) track.Flatten(movieTiming_, file_->Size());
+        requireVideo();
+        std::erase_if(tracks_, [&](MovTrack& track) {
+            return !TryReadTrack([&] { track.Flatten(movieTiming_, file_->Size()); });
+        });
+        requireVideo();
         return MovResult::Ok;
     });
+}
+
+bool MovParser::TryReadTrack(const std::function<void()>& read) {
+    try {
+        read();
+        return true;
+    } catch (const MovError& error) {
+        if (!firstSkipped_) firstSkipped_ = error.result;
+        return false;
+    }
 }
 
 void MovParser::Close() {
@@ -75,7 +92,9 @@ void MovParser::ReadMovie(uint64_t offset, const BoxHeader& header) {
     readBuffer_.Fill(*file_, offset + header.headerSize, size - header.headerSize);
     const WalkEnd end = WalkBoxes(readBuffer_.Data(), [&](uint32_t type, BoxBytes payload) {
         if (type == BoxType("mvhd")) movieTiming_ = ReadMovieHeader(payload);
-        if (type == BoxType("trak")) tracks_.push_back(ReadTrack(payload));
+        if (type != BoxType("trak")) return;
+        MovTrack track;
+        if (TryReadTrack([&] { track = ReadTrack(payload); })) tracks_.push_back(std::move(track));
     });
     Require(end != WalkEnd::BoxTooShort);
 }

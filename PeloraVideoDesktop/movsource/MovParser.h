@@ -3,6 +3,7 @@
 #include "PeloraVideoDesktop/movsource/AlignedReadBuffer.h"
 #include "PeloraVideoDesktop/movsource/MovTrack.h"
 
+#include <functional>
 #include <mutex>
 
 namespace Quen::MediaSources {
@@ -21,7 +22,7 @@ public:
     MovResult Parse();
     void Close();
 
-    // After a failed Parse these are the tracks that were read before the fault, without samples.
+    // Without the tracks that cannot be served. After a failed Parse, those that were read before the fault.
     std::span<const MovTrack> Tracks() const { return tracks_; }
     const MovTrack* FindTrack(uint32_t trackId) const;
     bool HasHapOrNotchTrack() const;
@@ -47,6 +48,9 @@ public:
     uint32_t ReadBufferCapacity() const { return readBuffer_.Capacity(); }
 
 private:
+    // False when the reading failed. The track is then left out, as the file may still hold video that
+    // can be served; the first such failure is what Parse answers when none is left.
+    bool TryReadTrack(const std::function<void()>& read);
     void ReadTopLevelBoxes();
     void ReadMovie(uint64_t offset, const Pelora::BoxHeader& header);
 
@@ -55,6 +59,7 @@ private:
     AlignedReadBuffer readBuffer_;
     std::vector<MovTrack> tracks_;
     MovTiming movieTiming_;
+    std::optional<MovResult> firstSkipped_;
 };
 
 }  // namespace Quen::MediaSources

@@ -104,10 +104,6 @@ TEST(MovParser, AcceptsOddFilesAndRefusesDamagedOnes) {
              file.At("moov/trak/mdia/mdhd").fields = Bytes(24);
          },
          Failed},
-        {"short sound description", WithSound({"sowt", Bytes(20)}), Failed},
-        {"64 channels", WithSound(MakeVersion2SoundDescription(48000, 64, 16, 0)), Failed},
-        {"absurd sample rate", WithSound(MakeVersion2SoundDescription(1e300, 2, 16, 0)), Failed},
-        {"empty esds", WithSound(MakeSoundDescription("mp4a", 1, 0, {{"esds", Bytes(8)}})), Failed},
     };
     for (const auto& test : cases) EXPECT_EQ(ParsedFile(test.edit).result, test.result) << test.name;
     EXPECT_EQ(MovParser().Parse(), NotInitialized);
@@ -180,6 +176,13 @@ TEST(MovParser, ServesOnlyTheSoundThatItUnderstands) {
         EXPECT_EQ(file.result, Ok) << description.type;
         return *file.parser.FindTrack(file.parser.GetAudioTrackId().value());
     };
+    for (const TestBox& damaged : {TestBox{"sowt", Bytes(20)}, MakeVersion2SoundDescription(48000, 64, 16, 0),
+                                   MakeVersion2SoundDescription(1e300, 2, 16, 0),
+                                   MakeSoundDescription("mp4a", 1, 0, {{"esds", Bytes(8)}})}) {
+        const ParsedFile file(WithSound(damaged));
+        EXPECT_EQ(file.result, Ok);
+        EXPECT_FALSE(file.parser.GetAudioTrackId()) << "a track that cannot be served is left out";
+    }
     EXPECT_EQ(trackOf(MakeSoundDescription("twos")).codec, 0u);
     EXPECT_EQ(trackOf(MakeSoundDescription("mp4a", 1, 0, {{"esds", Bytes(31)}})).codec, 0u);
     EXPECT_EQ(trackOf(MakeSoundDescription("sowt", 3)).sound.format, MovAudioFormat::Unknown);

@@ -19,8 +19,8 @@ inline TestBox MakeSoundDescription(const std::string& format, uint32_t version 
 }
 
 inline TestBox MakeVersion2SoundDescription(double sampleRate, uint32_t channels, uint32_t bits,
-                                            uint32_t flags) {
-    return {"lpcm", Join({Big32({0, 1, 2 << 16, 0, 3 << 16 | 16, 0xFFFE0000, 0x10000, 72}),
+                                            uint32_t flags, const std::string& format = "lpcm") {
+    return {format, Join({Big32({0, 1, 2 << 16, 0, 3 << 16 | 16, 0xFFFE0000, 0x10000, 72}),
                           Big64({std::bit_cast<uint64_t>(sampleRate)}),
                           Big32({channels, 0x7F000000, bits, flags, channels * bits / 8, 1})})};
 }
