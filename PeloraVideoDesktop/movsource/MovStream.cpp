@@ -37,13 +37,15 @@ HRESULT MovStream::RequestSample(IUnknown* token) {
     std::lock_guard hold(source_->SourceLock());
     RETURN_IF_FAILED(CheckShutdown());
     if (state_ == MovStreamState::Stopped) return MF_E_MEDIA_SOURCE_WRONGSTATE;
+    // A session may ask once more than there is. That is no fault of the presentation, which an error
+    // event on the source would end.
+    if (isAtEnd_ && samples_.empty()) return MF_E_END_OF_STREAM;
     const HRESULT result = Pelora::Guard([&] { return QueueRequest(token); });
     return FAILED(result) ? source_->ReportError(result) : S_OK;
 }
 
 HRESULT MovStream::QueueRequest(IUnknown* token) {
     if (!isActive_) return MF_E_INVALIDREQUEST;
-    if (isAtEnd_ && samples_.empty()) return MF_E_END_OF_STREAM;
     requests_.emplace_back(token);
     DeliverSamples();
     return S_OK;
@@ -108,8 +110,11 @@ HRESULT MovStream::ServeRequest(MovParser& parser) {
     // Requests post more reads than they need. One that came after the last sample would announce the
     // end a second time.
     if (!NeedsSample()) return S_OK;
-    const uint32_t sampleCount = parser.FindTrack(id_)->samples.Count();
-    if (nextSampleIndex_ < sampleCount) {
+    // The end answers a request: a session passes it on to its sinks in place of a sample, and may lose
+    // an end that no request waited for.
+    if (nextSampleIndex_ >= parser.FindTrack(id_)->samples.Count()) {
+        isAtEnd_ = true;
+    } else {
         uint32_t index = nextSampleIndex_;
         ComPtr<IMFMediaBuffer> buffer;
         MovSampleTimes times;
@@ -117,7 +122,6 @@ HRESULT MovStream::ServeRequest(MovParser& parser) {
         RETURN_IF_FAILED(QueueSample(buffer.Get(), times));
         nextSampleIndex_ = index;
     }
-    isAtEnd_ = nextSampleIndex_ >= sampleCount;
     DeliverSamples();
     return S_OK;
 }

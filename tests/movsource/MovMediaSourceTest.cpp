@@ -135,8 +135,7 @@ TEST_F(MovMediaSourceTest, EndsEachStreamOnceAndThePresentationAfterBoth) {
     hold.unlock();
     for (int number = 0; number < 5; ++number) ExpectFrame(number, number == 0);
     Expect(video.Get(), MEEndOfStream);
-    EXPECT_EQ(video->RequestSample(nullptr), S_OK);
-    Expect(source, MEError, MF_E_END_OF_STREAM);
+    EXPECT_EQ(video->RequestSample(nullptr), MF_E_END_OF_STREAM);
 
     // Two restarts in a row make the video report its end twice more.
     hold.lock();
@@ -156,6 +155,7 @@ TEST_F(MovMediaSourceTest, EndsEachStreamOnceAndThePresentationAfterBoth) {
     RequestFrame(4, true);
     sound->RequestSample(nullptr);
     Expect(sound.Get(), MEMediaSample);
+    for (IMFMediaStream* stream : {video.Get(), sound.Get()}) stream->RequestSample(nullptr);
     ExpectOnStreams(MEEndOfStream);
     Expect(source, MEEndOfPresentation);
 }
@@ -181,6 +181,7 @@ TEST_F(MovMediaSourceTest, ASeekPastTheEndOfTheSoundDoesNotPlayItFromTheOldPosit
     LONGLONG timeHns = 0;
     ObjectOf<IMFSample>(Expect(sound.Get(), MEMediaSample))->GetSampleTime(&timeHns);
     EXPECT_EQ(timeHns, 2 * kFrameHns);
+    sound->RequestSample(nullptr);
     Expect(sound.Get(), MEEndOfStream);
 }
 
