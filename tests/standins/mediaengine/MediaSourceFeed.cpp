@@ -5,6 +5,11 @@
 #include "tests/support/ComIdentity.h"
 #include "tests/support/Wait.h"
 
+#include <algorithm>
+#include <deque>
+#include <functional>
+#include <random>
+
 namespace Pelora::Testing {
 namespace {
 
@@ -37,9 +42,37 @@ ComPtr<IMFMediaType> ChooseType(IMFStreamDescriptor* descriptor) {
     return chosen;
 }
 
+// Wine's own sources fault when they resume from a pause, and are not ours to test: only the sources that
+// a plugin made are paused.
+bool IsFromAPlugin(IUnknown* object) {
+    HMODULE module = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       static_cast<LPCWSTR>(*reinterpret_cast<void**>(object)), &module);
+    return module && module == GetModuleHandleW(L"PeloraVideo.dll");
+}
+
+// What a session hands to RequestSample, to find again on the sample that answers it.
+struct RequestToken final : ComObject<IUnknown> {};
+
+// How this session drives its source, where the documentation leaves a session free to choose. Each
+// feed draws its own, so that over a run of tests every way is taken.
+struct SessionHabits {
+    SessionHabits() {
+        std::random_device random;
+        requestsAhead = 1 + random() % 3;
+        samplesBetweenPauses = random() % 2 == 0 ? 0 : 2 + random() % 5;
+        stopsBeforeSeeking = random() % 2 == 0;
+    }
+
+    size_t requestsAhead;           // outstanding requests for each stream
+    unsigned samplesBetweenPauses;  // 0: never pauses by itself
+    bool stopsBeforeSeeking;
+};
+
 class MediaSourceFeed final : public SampleFeed {
 public:
-    explicit MediaSourceFeed(ComPtr<IMFMediaSource> source) : source_(std::move(source)) {}
+    explicit MediaSourceFeed(ComPtr<IMFMediaSource> source)
+        : source_(std::move(source)), canPause_(IsFromAPlugin(source_.Get())) {}
     ~MediaSourceFeed() override { source_->Shutdown(); }
 
     void ReadPresentation() {
@@ -61,64 +94,94 @@ public:
         UINT64 durationHns = 0;
         description_.isLive = FAILED(presentation_->GetUINT64(MF_PD_DURATION, &durationHns));
         description_.durationHns = static_cast<int64_t>(durationHns);
-        ComPtr<IMFRateSupport> rates;
         float fastest = 1;
-        if (SUCCEEDED(MFGetService(source_.Get(), MF_RATE_CONTROL_SERVICE, IID_PPV_ARGS(&rates))))
-            rates->GetFastestRate(MFRATE_FORWARD, FALSE, &fastest);
+        MFGetService(source_.Get(), MF_RATE_CONTROL_SERVICE, IID_PPV_ARGS(&rateControl_));
+        if (SUCCEEDED(MFGetService(source_.Get(), MF_RATE_CONTROL_SERVICE, IID_PPV_ARGS(&rateSupport_))))
+            rateSupport_->GetFastestRate(MFRATE_FORWARD, FALSE, &fastest);
         description_.fastestRate = fastest;
     }
 
     MediaDescription Describe() const override { return description_; }
 
     void Start(int64_t positionHns, const std::vector<bool>& selection) override {
+        if (isStarted_ && habits_.stopsBeforeSeeking) Stop();
         for (DWORD index = 0; index < streams_.size(); ++index) {
             ThrowIfFailed(selection[index] ? presentation_->SelectStream(index)
                                            : presentation_->DeselectStream(index));
+            streams_[index].isSelected = selection[index];
         }
-        const PropVariant position(positionHns);
-        ThrowIfFailed(source_->Start(presentation_.Get(), &GUID_NULL, &position));
-        RequireProperUse(WaitUntil([&] { return ReadSourceEvents(); }), "a source never completed its start");
-        for (size_t index = 0; index < streams_.size(); ++index) {
-            if (selection[index]) AwaitStart(streams_[index]);
+        // From the stopped state an empty position is the start of the presentation.
+        const PropVariant start, position(positionHns);
+        const bool isFromTheStart = !isStarted_ && positionHns == 0;
+        ThrowIfFailed(source_->Start(presentation_.Get(), &GUID_NULL, isFromTheStart ? &start : &position));
+        AwaitSourceEvent({MESourceStarted, MESourceSeeked}, "a source never completed its start");
+        isStarted_ = true;
+        hasPresentationEnded_ = false;  // that was the end of the old position
+        for (Stream& stream : streams_) {
+            if (stream.isSelected) AwaitStart(stream);
         }
     }
 
-    void SetRate(double rate) override { AnnounceRate(source_.Get(), rate); }
+    void SetRate(double rate) override {
+        if (!rateControl_ || !IsRateSupported(static_cast<float>(rate))) return;
+        ThrowIfFailed(rateControl_->SetRate(FALSE, static_cast<float>(rate)));
+        AwaitSourceEvent({MESourceRateChanged}, "a source did not announce its new rate");
+    }
 
     Pulled Pull(size_t index) override {
         ReadSourceEvents();
         Stream& stream = streams_[index];
-        if (ComPtr<IMFSample> sample = ReadStreamEvents(stream)) return {sample, stream.type};
-        if (stream.phase == Phase::Idle) {
-            const HRESULT result = stream.object->RequestSample(nullptr);
-            if (result != MF_E_END_OF_STREAM) ThrowIfFailed(result);
-            stream.phase = Phase::Requested;
-        }
-        return {.isEnd = stream.phase == Phase::Ended};
+        ReadStreamEvents(stream);
+        RequestAhead(stream);
+        if (stream.ready.empty()) return {.isEnd = IsOver(stream)};
+        Pulled pulled = std::move(stream.ready.front());
+        stream.ready.pop_front();
+        if (canPause_ && habits_.samplesBetweenPauses != 0 &&
+            ++samplesSincePause_ == habits_.samplesBetweenPauses)
+            PauseAndResume();
+        return pulled;
     }
 
 private:
-    enum class Phase { Idle, Requested, Ended };
-
     struct Stream {
         DWORD id = 0;
         ComPtr<IMFMediaType> type;
         ComPtr<IMFMediaStream> object;
-        Phase phase = Phase::Idle;
+        bool isSelected = false;
+        bool hasEnded = false;
+        MediaEventType state = MEUnknown;     // the last change of state that it announced
+        std::deque<ComPtr<IUnknown>> tokens;  // of the requests not yet answered, oldest first
+        std::deque<Pulled> ready;
     };
 
-    // True when a start has completed.
-    bool ReadSourceEvents() {
-        MediaEventType type = MEUnknown;
-        while (const ComPtr<IMFMediaEvent> event = PollEvent(source_.Get(), type)) {
-            if (type == MESourceStarted || type == MESourceSeeked) return true;
-            if (type == MENewStream || type == MEUpdatedStream)
-                Adopt(ReadEventObject<IMFMediaStream>(event.Get()));
-        }
-        return false;
+    bool IsRateSupported(float rate) const {
+        float nearest = 0;
+        return rateSupport_ && SUCCEEDED(rateSupport_->IsRateSupported(FALSE, rate, &nearest)) &&
+               nearest == rate;
     }
 
+    // Waits for one of the wanted events, handling the others on the way, and returns it.
+    ComPtr<IMFMediaEvent> AwaitSourceEvent(std::initializer_list<MediaEventType> wanted, const char* misuse) {
+        ComPtr<IMFMediaEvent> found;
+        RequireProperUse(WaitUntil([&] { return (found = ReadSourceEvents(wanted)) != nullptr; }), misuse);
+        return found;
+    }
+
+    ComPtr<IMFMediaEvent> ReadSourceEvents(std::initializer_list<MediaEventType> wanted = {}) {
+        MediaEventType type = MEUnknown;
+        while (ComPtr<IMFMediaEvent> event = PollEvent(source_.Get(), type)) {
+            if (type == MENewStream || type == MEUpdatedStream)
+                Adopt(ReadEventObject<IMFMediaStream>(event.Get()));
+            if (type == MEEndOfPresentation) hasPresentationEnded_ = true;
+            if (std::ranges::count(wanted, type) != 0) return event;
+        }
+        return nullptr;
+    }
+
+    // Each start announces the streams again, which are checked once.
     void Adopt(const ComPtr<IMFMediaStream>& object) {
+        if (std::ranges::any_of(streams_, [&](const Stream& stream) { return stream.object == object; }))
+            return;
         ReportIdentity("media stream", object.Get());
         ComPtr<IMFStreamDescriptor> descriptor;
         ThrowIfFailed(object->GetStreamDescriptor(&descriptor));
@@ -129,9 +192,20 @@ private:
         }
     }
 
-    // What comes before the start's own event belongs to the old position.
-    static void AwaitStart(Stream& stream) {
+    // The end of the presentation, not of the streams, tells that the playback has ended.
+    bool IsOver(const Stream& stream) const {
+        if (!stream.hasEnded) return false;
+        const bool isLast = std::ranges::all_of(
+            streams_, [](const Stream& other) { return !other.isSelected || other.hasEnded; });
+        return !isLast || hasPresentationEnded_;
+    }
+
+    // What comes before the start's own event belongs to the old position, requests included.
+    void AwaitStart(Stream& stream) {
         RequireProperUse(stream.object != nullptr, "a source did not announce a selected stream");
+        stream.tokens.clear();
+        stream.ready.clear();
+        stream.hasEnded = false;
         const auto hasStarted = [&] {
             for (MediaEventType type = MEUnknown; PollEvent(stream.object.Get(), type);) {
                 if (type == MEStreamStarted || type == MEStreamSeeked) return true;
@@ -139,28 +213,88 @@ private:
             return false;
         };
         RequireProperUse(WaitUntil(hasStarted), "a selected stream never started");
-        stream.phase = Phase::Idle;
     }
 
-    static ComPtr<IMFSample> ReadStreamEvents(Stream& stream) {
+    void ReadStreamEvents(Stream& stream) {
         MediaEventType type = MEUnknown;
         while (const ComPtr<IMFMediaEvent> event = PollEvent(stream.object.Get(), type)) {
-            if (type == MEStreamFormatChanged) {
+            if (type == MEStreamStarted || type == MEStreamPaused || type == MEStreamStopped) {
+                stream.state = type;
+            } else if (type == MEStreamFormatChanged) {
                 stream.type = ReadEventObject<IMFMediaType>(event.Get());
             } else if (type == MEEndOfStream) {
-                stream.phase = Phase::Ended;
+                stream.hasEnded = true;
+                stream.tokens.clear();
             } else if (type == MEMediaSample) {
-                stream.phase = Phase::Idle;
-                return ReadEventObject<IMFSample>(event.Get());
+                Receive(stream, ReadEventObject<IMFSample>(event.Get()));
             }
         }
-        return nullptr;
     }
 
+    static void Receive(Stream& stream, const ComPtr<IMFSample>& sample) {
+        RequireProperUse(!stream.hasEnded, "a stream sent a sample after its end");
+        RequireProperUse(!stream.tokens.empty(), "a stream sent a sample that nobody asked for");
+        ComPtr<IUnknown> token;
+        sample->GetUnknown(MFSampleExtension_Token, IID_PPV_ARGS(&token));
+        RequireProperUse(token == stream.tokens.front(), "a sample did not carry the token of its request");
+        stream.tokens.pop_front();
+        stream.ready.push_back({sample, stream.type});
+    }
+
+    void RequestAhead(Stream& stream) {
+        while (!stream.hasEnded && stream.tokens.size() + stream.ready.size() < habits_.requestsAhead) {
+            const auto token = MakeCom<RequestToken>();
+            const HRESULT result = stream.object->RequestSample(token.Get());
+            // A request may cross the end, which the stream then announces.
+            if (result == MF_E_END_OF_STREAM) return;
+            ThrowIfFailed(result);
+            stream.tokens.push_back(QueryAs<IUnknown>(token));
+        }
+    }
+
+    // Runs a change of state of the source, and waits for its streams to follow.
+    void Change(const std::function<HRESULT()>& call, MediaEventType sourceEvent, MediaEventType streamEvent,
+                const char* misuse) {
+        for (Stream& stream : streams_) stream.state = MEUnknown;
+        ThrowIfFailed(call());
+        AwaitSourceEvent({sourceEvent}, misuse);
+        for (Stream& stream : streams_) {
+            const auto hasFollowed = [&] {
+                ReadStreamEvents(stream);
+                return stream.state == streamEvent;
+            };
+            if (stream.isSelected) RequireProperUse(WaitUntil(hasFollowed), misuse);
+        }
+    }
+
+    // A paused source keeps the requests that it has, and takes new ones.
+    void PauseAndResume() {
+        samplesSincePause_ = 0;
+        Change([&] { return source_->Pause(); }, MESourcePaused, MEStreamPaused, "a source never paused");
+        for (Stream& stream : streams_) {
+            if (stream.isSelected) RequestAhead(stream);
+        }
+        const PropVariant here;
+        Change([&] { return source_->Start(presentation_.Get(), &GUID_NULL, &here); }, MESourceStarted,
+               MEStreamStarted, "a source never resumed");
+    }
+
+    void Stop() {
+        Change([&] { return source_->Stop(); }, MESourceStopped, MEStreamStopped, "a source never stopped");
+        isStarted_ = false;
+    }
+
+    const SessionHabits habits_;
     ComPtr<IMFMediaSource> source_;
+    const bool canPause_;
     ComPtr<IMFPresentationDescriptor> presentation_;
+    ComPtr<IMFRateControl> rateControl_;
+    ComPtr<IMFRateSupport> rateSupport_;
     std::vector<Stream> streams_;
     MediaDescription description_;
+    bool isStarted_ = false;
+    bool hasPresentationEnded_ = false;
+    unsigned samplesSincePause_ = 0;
 };
 
 }  // namespace
@@ -178,8 +312,7 @@ ComPtr<IMFMediaEvent> PollEvent(IMFMediaEventGenerator* generator, MediaEventTyp
     ThrowIfFailed(result);
     HRESULT status = S_OK;
     ThrowIfFailed(event->GetStatus(&status));
-    // A request may always cross the end of its stream.
-    if (status != MF_E_END_OF_STREAM) ThrowIfFailed(status);
+    ThrowIfFailed(status);
     ThrowIfFailed(event->GetType(&type));
     return event;
 }
