@@ -76,7 +76,7 @@ private:
     bool CreateViews(TextureInstance& instance);
     bool CreateStagingCopy(const TextureInstance& instance, UINT cpuAccess, ComPtr<ID3D11Texture2D>& copy);
     bool UploadThroughCopy(GpuTexture& texture, const void* data, int32_t rowCount, int32_t rowPitch);
-    bool CopyThroughMemory(GpuTexture& destination, GpuTexture& source);
+    bool CopyThroughMemory(TextureInstance& to, const TextureInstance& from, const GpuTexture& destination);
 
     bool WriteBuffer(ID3D11Buffer* buffer, D3D11_MAP mapping, const void* data, size_t byteCount);
     void CopyBufferStart(ID3D11Buffer* destination, ID3D11Buffer* source, size_t byteCount);

@@ -138,7 +138,7 @@ bool Renderer_D3D11::CopyTexture(GpuTexture& destination, GpuTexture& source) {
     auto* to = Find<TextureInstance>(&destination);
     const auto* from = Find<TextureInstance>(&source);
     if (!to || !from || !to->texture || !from->texture) return false;
-    if (to->description.Usage == D3D11_USAGE_DYNAMIC) return CopyThroughMemory(destination, source);
+    if (to->description.Usage == D3D11_USAGE_DYNAMIC) return CopyThroughMemory(*to, *from, destination);
     const KeyedMutex::Scope holdMutex(to->keyedMutex);
     if (!holdMutex.IsGuarded()) return false;
     context_->CopyResource(to->texture.Get(), from->texture.Get());
@@ -147,20 +147,19 @@ bool Renderer_D3D11::CopyTexture(GpuTexture& destination, GpuTexture& source) {
 }
 
 // The GPU cannot write a dynamic texture, so the pixels come back to memory and are mapped in.
-bool Renderer_D3D11::CopyThroughMemory(GpuTexture& destination, GpuTexture& source) {
-    auto* to = Find<TextureInstance>(&destination);
-    const auto* from = Find<TextureInstance>(&source);
+bool Renderer_D3D11::CopyThroughMemory(TextureInstance& to, const TextureInstance& from,
+                                       const GpuTexture& destination) {
     ComPtr<ID3D11Texture2D> copy;
-    if (!CreateStagingCopy(*from, D3D11_CPU_ACCESS_READ, copy)) return false;
-    context_->CopyResource(copy.Get(), from->texture.Get());
+    if (!CreateStagingCopy(from, D3D11_CPU_ACCESS_READ, copy)) return false;
+    context_->CopyResource(copy.Get(), from.texture.Get());
     int32_t rowPitch = 0;
     const void* pixels = MapForReading(context_.Get(), copy.Get(), true, rowPitch);
     if (!pixels) return false;
     const int32_t rowCount = static_cast<int32_t>(CountRows(destination));
-    const bool isWritten = WriteRows(context_.Get(), to->texture.Get(), D3D11_MAP_WRITE_DISCARD, destination,
+    const bool isWritten = WriteRows(context_.Get(), to.texture.Get(), D3D11_MAP_WRITE_DISCARD, destination,
                                      pixels, rowCount, rowPitch);
     context_->Unmap(copy.Get(), 0);
-    to->isDirty = !isWritten;
+    to.isDirty = !isWritten;
     return isWritten;
 }
 
