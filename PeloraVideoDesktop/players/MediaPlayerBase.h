@@ -157,8 +157,10 @@ protected:
     // a new one. The render event holds the player list meanwhile, so a withdrawal ends it at once.
     template <class Attempt>
     void ServeExtraction(Attempt&& attempt) {
-        std::unique_lock hold(extractionLock_);
         const auto isWithdrawn = [this] { return !isExtractionRequested_; };
+        // Every render event comes here for every player, and seldom with a request.
+        if (isWithdrawn()) return;
+        std::unique_lock hold(extractionLock_);
         const int32_t frameCount = GetTextureFrameCount();
         for (int count = 0; count < kExtractionLimit && GetTextureFrameCount() == frameCount; ++count) {
             if (isWithdrawn()) return;
