@@ -9,7 +9,6 @@
 
 #include <chrono>
 #include <map>
-#include <thread>
 
 namespace Pelora::Testing::SharedTextures {
 namespace {
@@ -141,12 +140,8 @@ public:
     STDMETHODIMP AcquireSync(UINT64 key, DWORD milliseconds) override {
         HRESULT result = WAIT_TIMEOUT;
         const auto hasEnded = [&] { return (result = TryAcquire(key)) != WAIT_TIMEOUT; };
-        if (milliseconds != INFINITE) {
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-            while (!hasEnded() && std::chrono::steady_clock::now() < deadline)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            return result;
-        }
+        if (milliseconds != INFINITE)
+            return WaitUntil(hasEnded, std::chrono::milliseconds(milliseconds)) ? result : WAIT_TIMEOUT;
         const bool hasAcquired = WaitUntil(hasEnded);
         EXPECT_TRUE(hasAcquired) << "the other device never released the keyed mutex";
         return hasAcquired ? result : E_FAIL;
