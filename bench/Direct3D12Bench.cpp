@@ -34,11 +34,7 @@ const Bar kSteady("d3d12-steady", AtMost(0), [](benchmark::State& state) {
     int createdObjects = 0;
     const auto renderNextFrames = [&](int frameCount) {
         for (int frame = 0; frame < frameCount; ++frame) {
-            for (const SteppedPlayer& player : players) {
-                player.Engine().AdvanceClock(1.001 / 25);
-                player.Engine().Settle();
-                rig.plugin.Update(player);
-            }
+            for (const SteppedPlayer& player : players) player.UpdateAfter(1.001 / 25);
             const int before = GetCounts().createdObjects;
             rig.plugin.Issue(RenderEvent::Render);
             createdObjects += GetCounts().createdObjects - before;
@@ -80,11 +76,7 @@ const Bar kWaits("d3d12-waits-per-event", AtMost(1), [](benchmark::State& state)
 
     int mostWaits = 0;
     for (int frame = 1; frame < kClipFrames; ++frame) {
-        for (const auto& player : players) {
-            player->Engine().AdvanceClock(1.001 / 25);
-            player->Engine().Settle();
-            rig.plugin.Update(*player);
-        }
+        for (const auto& player : players) player->UpdateAfter(1.001 / 25);
         const int before = GetCounts().fenceWaits;
         rig.plugin.Issue(RenderEvent::Render);
         mostWaits = std::max(mostWaits, GetCounts().fenceWaits - before);

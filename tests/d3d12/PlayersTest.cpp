@@ -123,11 +123,7 @@ TEST(Direct3D12Players, HapPlayersShareOneWaitForTheGpu) {
     }
     for (const auto& player : players) rig.plugin.Play(*player);
     for (int number = 1; number < kFrameCount; ++number) {
-        for (const auto& player : players) {
-            player->Engine().AdvanceClock(1.0 / 25);
-            player->Engine().Settle();
-            rig.plugin.Update(*player);
-        }
+        for (const auto& player : players) player->UpdateAfter(1.0 / 25);
         const int waitsBefore = Direct3D12Validation::GetCounts().fenceWaits;
         rig.plugin.Issue(RenderEvent::Render);
         EXPECT_EQ(Direct3D12Validation::GetCounts().fenceWaits - waitsBefore, 1) << number;

@@ -54,6 +54,12 @@ void SteppedPlayer::Advance(double seconds) const {
     RunFrame();
 }
 
+void SteppedPlayer::UpdateAfter(double seconds) const {
+    engine_.AdvanceClock(seconds);
+    engine_.Settle();
+    plugin_.Update(handle_);
+}
+
 void SteppedPlayer::Seek(double seconds) const {
     plugin_.SetCurrentTime(handle_, seconds, false);
     RunFrame();

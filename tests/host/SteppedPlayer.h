@@ -42,6 +42,9 @@ public:
     // Lets time pass in hundredths of a second, and runs a frame of the host whenever a new picture
     // is due, and at the end.
     void Advance(double seconds) const;
+    // Lets that much time pass and runs only the host's update, so that one render event may then serve
+    // several players.
+    void UpdateAfter(double seconds) const;
     // An exact seek and the frame of the host after it.
     void Seek(double seconds) const;
 
