@@ -4,7 +4,7 @@
 
 namespace Pelora::Testing {
 
-// nginx on a free port of the loopback, serving one folder under four prefixes:
+// nginx on a free port of the loopback, serving one folder under five prefixes:
 //   /open/       to anybody
 //   /untagged/   to anybody, without entity tags
 //   /unranged/   to anybody, saying that it serves no ranges
