@@ -6,6 +6,7 @@
 #include "tests/support/Wait.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <deque>
 #include <functional>
 #include <random>
@@ -55,13 +56,17 @@ bool IsFromAPlugin(IUnknown* object) {
 struct RequestToken final : ComObject<IUnknown> {};
 
 // How this session drives its source, where the documentation leaves a session free to choose. Each
-// feed draws its own, so that over a run of tests every way is taken.
+// feed draws its own, so that over a run of tests every way is taken; the draw goes to the test's output,
+// so that a failure says which way it took.
 struct SessionHabits {
     SessionHabits() {
         std::random_device random;
         requestsAhead = 1 + random() % 3;
         samplesBetweenPauses = random() % 2 == 0 ? 0 : 2 + random() % 5;
         stopsBeforeSeeking = random() % 2 == 0;
+        std::fprintf(stderr, "source feed: %zu requests ahead, a pause every %u samples (0: none), %s\n",
+                     requestsAhead, samplesBetweenPauses,
+                     stopsBeforeSeeking ? "stops before seeking" : "seeks without stopping");
     }
 
     size_t requestsAhead;           // outstanding requests for each stream
