@@ -4,10 +4,11 @@
 
 namespace Pelora {
 
-// Each thread's own address, while it runs.
+// Each thread's own address, while it runs: that of its environment block. A thread-local variable
+// would not do, as the runtime allocates it at the thread's first use and ends the process when that
+// allocation fails.
 LockHolder GetThreadHolder() {
-    thread_local const char identity = 0;
-    return &identity;
+    return NtCurrentTeb();
 }
 
 TexturePtr Renderer::AllocateTexture(uint32_t width, uint32_t height, TextureFormat format,

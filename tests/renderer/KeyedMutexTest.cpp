@@ -3,6 +3,7 @@
 #include "tests/host/SteppedPlayer.h"
 #include "tests/renderer/RendererSuite.h"
 #include "tests/standins/sharing/SharedTextures.h"
+#include "tests/support/AllocationWatch.h"
 #include "tests/support/TestMedia.h"
 #include "tests/support/Wait.h"
 
@@ -72,6 +73,20 @@ TEST_F(KeyedMutexTest, OnlyItsHolderLocksAgainOrReleasesIt) {
     Private().UnlockTexture(shared.get(), 0);
     const RendererLock reading(&Unity(), shared.get());
     SharedTextures::ExpectReadable(NativeOn(Unity()).Get());
+}
+
+// A decode thread's first lock comes with its first upload, which must not end the process when memory
+// has run out.
+TEST(KeyedMutexHolders, AThreadNamesItselfWithoutMemory) {
+    AllocationWatch::Attach(GetModuleHandleW(nullptr));
+    std::thread([] {
+        AllocationWatch::FailAllocation(1);
+        const LockHolder holder = GetThreadHolder();
+        const bool hasAllocated = !AllocationWatch::IsFailurePending();
+        AllocationWatch::FailAllocation(0);
+        EXPECT_FALSE(hasAllocated);
+        EXPECT_EQ(GetThreadHolder(), holder);
+    }).join();
 }
 
 TEST_F(KeyedMutexTest, AnAbandonedMutexIsNeitherHeldNorWrittenUnder) {
