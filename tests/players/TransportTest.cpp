@@ -200,6 +200,58 @@ TEST_P(TransportTest, AReloadedLiveStreamPlaysOnAndIsReloadedAtItsNextStall) {
     }
 }
 
+// Sound alone is never transferred, so nothing but the reload clears its stall; and a reloaded
+// stream's buffer may stay empty for a while. Neither is a stall of the reloaded stream.
+TEST_P(TransportTest, AReloadAnswersOneStallAndOnlyTheNextReloadsAgain) {
+    const Recording both = Record(clip);
+    Recording sound = both;
+    sound.streams = {sound.Audio()};
+    const struct {
+        const char* name;
+        Recording recording;
+        bool losesRanges;
+    } cases[] = {
+        {"sound starved", sound, false},
+        {"ranges gone", both, true},
+    };
+    const Commands reload = {"Pause", "SetAutoPlay 1", "Load"};
+    for (auto [name, recording, losesRanges] : cases) {
+        SCOPED_TRACE(name);
+        recording.isLive = true;
+        const SteppedPlayer player(*this, recording, {.kind = GetParam()});
+        plugin.Play(player);
+        const auto playOn = [&] {
+            for (int frame = 0; frame < 4; ++frame) {
+                player.Engine().AdvanceClock(0.04);
+                player.RunFrame();
+            }
+        };
+        const auto runDry = [&] {
+            if (losesRanges) {
+                player.Engine().Change([](EngineConditions& engine) {
+                    engine.buffered = Ranges();
+                    engine.bufferPercent = 0;
+                });
+            } else {
+                player.Engine().Starve();
+            }
+        };
+        playOn();
+        runDry();
+        EXPECT_EQ(CommandsOf(player, [&] { player.RunFrame(); }), reload);
+        EXPECT_EQ(CommandsOf(player, playOn), Commands()) << "reloaded again without a new stall";
+        EXPECT_TRUE(plugin.HasMetaData(player) && plugin.IsPlaying(player));
+        EXPECT_FALSE(plugin.IsPlaybackStalled(player));
+
+        if (losesRanges) {
+            player.Engine().Change([](EngineConditions& engine) { engine.buffered = Ranges{{0, 1}}; });
+            playOn();
+        }
+        runDry();
+        EXPECT_EQ(CommandsOf(player, [&] { player.RunFrame(); }), reload);
+    }
+}
+
 INSTANTIATE_FOR_EITHER_PLAYER(TransportTest);
 
 }  // namespace

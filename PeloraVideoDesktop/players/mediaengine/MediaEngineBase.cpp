@@ -185,7 +185,9 @@ bool MediaEngineBase::ReadMetadata() {
 }
 
 // The engine does not come back by itself once a live stream has run dry. It plays again by itself
-// once reloaded, so the player stays playing: a later stall is recovered too.
+// once reloaded, so the player stays playing: a later stall is recovered too. The reload answers the
+// stall and the buffer that ran dry, so that only a stall or a loss after it counts: a stream without
+// pictures never clears the stall by a transfer, and a reloaded buffer may take a while to fill.
 void MediaEngineBase::RecoverFromLiveStall() {
     RefreshSeekableRange();
     GetBufferedRanges({});
@@ -193,6 +195,8 @@ void MediaEngineBase::RecoverFromLiveStall() {
     const bool hasLostItsBuffer = media_.bufferedRangeCount == 0 && media_.mostBufferedRanges > 0;
     if (!hasLostItsBuffer && (IsBuffering() || !isStalled_)) return;
     engine_->Pause();
+    isStalled_ = false;
+    media_.mostBufferedRanges = 0;
     media_.isMetadataRead = false;
     engine_->SetAutoPlay(TRUE);
     engine_->Load();
