@@ -138,6 +138,7 @@ TEST_F(FrameBufferingTest, NamingThePreviousFrameFreesItAndAllOlderOnes) {
     EXPECT_EQ(FreeReadyAndPrimed(State()), Counts(4, 7, 1));
     EXPECT_EQ(Lock(AtTime, frame, 5 * kFrameHns), 5);
     EXPECT_EQ(FreeReadyAndPrimed(State()), Counts(9, 2, 1));
+    auto* earlierView = static_cast<IUnknown*>(frame.texture);
     BufferUpTo(8);
     EXPECT_EQ(Lock(OldestOncePerArrival, frame), 6);
 
@@ -145,33 +146,51 @@ TEST_F(FrameBufferingTest, NamingThePreviousFrameFreesItAndAllOlderOnes) {
     EXPECT_EQ(half.format, DXGI_FORMAT_R10G10B10A2_UNORM);
     EXPECT_EQ(ReadFrameNumber(half.ToImage()), 6);
 
-    // Releasing takes back one reference of the caller's, and a stranger's handle is not followed.
+    // Releasing takes back one reference of the caller's. A stranger's handle is not followed, nor is a
+    // texture that the frame was not handed out with.
     auto* view = static_cast<IUnknown*>(frame.texture);
     const ULONG raised = view->AddRef();
+    const ULONG earlierRaised = earlierView->AddRef();
     const TextureFrame stranger{.texture = view, .handle = 8};
+    const TextureFrame mislabelled{.texture = earlierView, .handle = frame.handle};
     plugin.ReleaseTextureFrame(*player, &stranger);
     plugin.UnlockTextureFrame(*player, &stranger);
+    plugin.ReleaseTextureFrame(*player, &mislabelled);
     plugin.ReleaseTextureFrame(*player, &frame);
     EXPECT_EQ(view->AddRef(), raised);
+    EXPECT_EQ(earlierView->AddRef(), earlierRaised + 1);
     view->Release();
+    earlierView->Release();
+    earlierView->Release();
 }
 
-// The engine's reference was taken on a view of the old device. The texture has none yet on the new
-// one, and a view opened there now would be let go of at once, under the queue's feet.
-TEST_F(FrameBufferingTest, AFrameLockedBeforeTheDeviceWasMadeAnewIsReleasedWithoutAView) {
-    Open();
-    BufferUpTo(7);
-    TextureFrame frame{};
-    ASSERT_EQ(Lock(Oldest, frame), 0);
-    host.SendDeviceEvent(UnityDeviceEvent::Shutdown);
-    plugin.UnityPluginLoad(host.Interfaces());
-    const int sharedCount = SharedTextures::CountLive();
-    plugin.ReleaseTextureFrame(*player, &frame);
-    EXPECT_EQ(SharedTextures::CountLive(), sharedCount);
+// The engine's reference was taken on a view of the old device, which only that reference keeps alive.
+// The texture's view on the new device, opened at the first render event, was never the engine's.
+TEST_F(FrameBufferingTest, AFrameLockedBeforeTheDeviceWasMadeAnewGivesBackItsOldView) {
+    for (const bool rendersFirst : {false, true}) {
+        SCOPED_TRACE(rendersFirst ? "after a render event" : "before any render event");
+        Open();
+        BufferUpTo(7);
+        TextureFrame frame{};
+        ASSERT_EQ(Lock(Oldest, frame), 0);
+        auto* view = static_cast<IUnknown*>(frame.texture);
+        view->AddRef();  // the engine's
+        view->AddRef();  // ours, to watch the count
+        host.SendDeviceEvent(UnityDeviceEvent::Shutdown);
+        plugin.UnityPluginLoad(host.Interfaces());
+        if (rendersFirst) plugin.Issue(RenderEvent::Render);
 
-    plugin.UnlockTextureFrame(*player, &frame);
-    BufferUpTo(9);
-    EXPECT_EQ(Lock(Newest, frame), 9);
+        const int sharedCount = SharedTextures::CountLive();
+        const ULONG held = view->AddRef() - 1;
+        view->Release();
+        plugin.ReleaseTextureFrame(*player, &frame);
+        EXPECT_EQ(view->Release(), held - 2) << "the engine's reference was not the one given back";
+        EXPECT_EQ(SharedTextures::CountLive(), sharedCount);
+
+        plugin.UnlockTextureFrame(*player, &frame);
+        BufferUpTo(9);
+        EXPECT_EQ(Lock(Newest, frame), 9);
+    }
 }
 
 // A close ends the frame-buffer thread while the render thread may be updating the player for an

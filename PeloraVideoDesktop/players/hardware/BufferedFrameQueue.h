@@ -17,6 +17,9 @@ struct BufferedFrame {
     int64_t timeStampHns = Pelora::kNoTime;
     int32_t frameCounter = 0;  // rises in the order of transfer
     Pelora::TexturePtr texture;
+    // What the engine was handed when it last locked the frame. Compared, never followed: it may be a
+    // view of a device that has been made anew since.
+    const void* handedTexture = nullptr;
 };
 
 // Twelve textures that frames are transferred into ahead of time. Each goes round from free to ready

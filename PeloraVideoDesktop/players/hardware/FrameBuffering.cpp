@@ -124,6 +124,7 @@ const TextureFrame* MediaEnginePlayer::LockTextureFrame(FrameSelectMode mode, in
                     .readyCounter = queue_->GetReadyCounter(),
                     .flags = IsTextureSampleLinear() ? TextureFrame::kSampleLinear : 0,
                     .handle = frame->Handle()};
+    frame->handedTexture = lockedFrame_.texture;
     return &lockedFrame_;
 }
 
@@ -132,13 +133,14 @@ void MediaEnginePlayer::UnlockTextureFrame(const TextureFrame& frame) {
     if (queue_) queue_->Unlock(frame.handle);
 }
 
-// The reference is one that the engine took on what it was handed. After its device was made anew,
-// the texture has no view there yet, and one made now would be a view that the engine never held.
+// The reference is one that the engine took on what it was handed, which only its record names. After
+// the engine's device was made anew, that is a view of the old device, kept alive by this reference
+// alone; the texture's view on the new device was never the engine's.
 void MediaEnginePlayer::ReleaseTextureFrame(const TextureFrame& frame) {
     std::lock_guard hold(lock_);
     const BufferedFrame* entry = queue_ ? queue_->FindByHandle(frame.handle) : nullptr;
-    void* native = entry ? FindNativeTexturePointer(entry->texture.get(), GetUnityRenderer().get()) : nullptr;
-    if (native) static_cast<IUnknown*>(native)->Release();
+    if (entry && frame.texture && frame.texture == entry->handedTexture)
+        static_cast<IUnknown*>(frame.texture)->Release();
 }
 
 bool MediaEnginePlayer::GetBufferedFramesState(BufferedFramesState& state) {
