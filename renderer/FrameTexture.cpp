@@ -18,8 +18,10 @@ void DrawThroughTemporary(Renderer& renderer, GpuTexture& destination, GpuTextur
 }  // namespace
 
 void CarryPictureOver(Renderer& renderer, GpuTexture& destination, GpuTexture& previous) {
+    if (!renderer.EnsureTexture(previous) || !renderer.EnsureTexture(destination)) return;
     const RendererLock holdPrevious(&renderer, &previous);
     const RendererLock holdDestination(&renderer, &destination);
+    if (!holdPrevious.IsGuarding() || !holdDestination.IsGuarding()) return;
     if (destination.HasFlag(TextureFlags::kRenderTarget)) {
         ConvertFormatBlit(renderer, destination, previous, &previous);
     } else {

@@ -8,7 +8,8 @@ namespace Pelora {
 
 // After a size change: fills the new texture with the old picture, scaled, so that the video does
 // not blink until its next frame. Takes the keyed mutex of both on this renderer, so no other device
-// may be holding them.
+// may be holding them. When either cannot be had, as after it was abandoned with a lost device, the
+// new texture starts without the old picture.
 void CarryPictureOver(Renderer& renderer, GpuTexture& destination, GpuTexture& previous);
 
 // The code that GetTextureFormat reports; -1 without a texture.

@@ -51,6 +51,8 @@ public:
     virtual bool Lock(GpuTexture*, uint32_t /*key*/, LockHolder) { return false; }
     // Releases only what the holder holds.
     virtual void Unlock(GpuTexture*, uint32_t /*key*/, LockHolder) {}
+    // Whether the texture exists here with a keyed mutex, which must then be held to touch it.
+    virtual bool HasKeyedMutex(const GpuTexture&) const { return false; }
     virtual bool BeginFrame() { return false; }
     virtual bool EndFrame(bool /*wait*/) { return false; }
     virtual void Flush() {}
@@ -205,19 +207,24 @@ private:
 class RendererLock {
 public:
     explicit RendererLock(Renderer* renderer, GpuTexture* texture = nullptr)
-        : renderer_(renderer && renderer->LockTexture(texture, 0) ? renderer : nullptr), texture_(texture) {}
+        : renderer_(renderer), texture_(texture), isHeld_(renderer && renderer->LockTexture(texture, 0)) {}
     ~RendererLock() {
-        if (renderer_) renderer_->UnlockTexture(texture_, 0);
+        if (isHeld_) renderer_->UnlockTexture(texture_, 0);
     }
     RendererLock(const RendererLock&) = delete;
     RendererLock& operator=(const RendererLock&) = delete;
 
     // Whether it holds anything.
-    explicit operator bool() const { return renderer_ != nullptr; }
+    explicit operator bool() const { return isHeld_; }
+    // Whether its texture may be touched on the renderer: the keyed mutex is held, or there is none.
+    bool IsGuarding() const {
+        return isHeld_ || (renderer_ && texture_ && !renderer_->HasKeyedMutex(*texture_));
+    }
 
 private:
     Renderer* const renderer_;
     GpuTexture* const texture_;
+    const bool isHeld_;
 };
 
 // The texture's native object on that renderer, made there when missing; for a null renderer, the

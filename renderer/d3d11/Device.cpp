@@ -97,6 +97,11 @@ void Renderer_D3D11::Unlock(GpuTexture* texture, uint32_t key, LockHolder holder
     if (!texture && protection_) protection_->Leave();
 }
 
+bool Renderer_D3D11::HasKeyedMutex(const GpuTexture& texture) const {
+    const auto* instance = Find<TextureInstance>(&texture);
+    return instance && instance->keyedMutex.IsPresent();
+}
+
 bool Renderer_D3D11::BeginFrame() {
     if (isDeviceAdopted_) SaveEngineTarget();
     // The engine has bound states of its own since the last event.

@@ -21,6 +21,7 @@ public:
     ComPtr<IDXGIAdapter> GetDeviceAdapter() const override;
     bool Lock(GpuTexture* texture, uint32_t key, LockHolder holder) override;
     void Unlock(GpuTexture* texture, uint32_t key, LockHolder holder) override;
+    bool HasKeyedMutex(const GpuTexture& texture) const override;
     bool BeginFrame() override;
     bool EndFrame(bool wait) override;
     void Flush() override;

@@ -252,5 +252,36 @@ TEST_P(PictureTest, APlayerOutlivesTheEnginesDevice) {
 
 INSTANTIATE_FOR_EITHER_PLAYER(PictureTest);
 
+// Only the hardware player's textures are shared with the engine's device and have keyed mutexes.
+using SharedPictureTest = PlayerTest;
+
+// The old picture's mutex is lost with a device: the old texture may no longer be read, so the new
+// one starts without its picture, and the frames of the new size still arrive.
+TEST_F(SharedPictureTest, APictureWhoseMutexIsAbandonedIsNotCarriedOver) {
+    Recording recording = Record(GenerateNumberedClip({.frameCount = 6}));
+    recording.AppendVideo(Record(GenerateNumberedClip({.width = 320, .height = 192, .frameCount = 3})));
+    const SteppedPlayer player(*this, recording);
+    plugin.Play(player);
+    player.Step(5);
+    const Image old = player.Picture();
+    ASSERT_EQ(ReadFrameNumber(old), 5);
+    ComPtr<ID3D11Resource> texture;
+    static_cast<ID3D11ShaderResourceView*>(plugin.GetTexturePointer(player))->GetResource(&texture);
+    SharedTextures::Abandon(QueryAs<ID3D11Texture2D>(texture).Get());
+
+    // Only a carry-over could put a picture into the new texture, whose content is otherwise undefined.
+    player.Engine().Change([](EngineConditions& engine) { engine.transferResult = E_FAIL; });
+    player.Step();
+    player.RunFrame();
+    const Image fresh = player.Picture();
+    EXPECT_EQ(FrameSize(fresh.width, fresh.height), FrameSize(320, 192));
+    EXPECT_FALSE(ReadFrameNumber(fresh) == 5 && std::abs(AverageGreen(fresh) - AverageGreen(old)) <= 3)
+        << "the old picture was carried over";
+
+    player.Engine().Change([](EngineConditions& engine) { engine.transferResult = S_OK; });
+    player.Step();
+    EXPECT_EQ(player.FrameNumber(), 1);
+}
+
 }  // namespace
 }  // namespace Pelora::Testing
