@@ -1,6 +1,7 @@
 #include "tests/standins/winrt/HttpClient.h"
 
 #include "tests/standins/winrt/Buffers.h"
+#include "tests/standins/winrt/Gzip.h"
 
 namespace Pelora::Testing::Runtime {
 namespace {
@@ -59,15 +60,32 @@ public:
         RequireProperUse(!isReading_.exchange(true), "a body was read during a read, or after a failed one");
         return StartAsync(
             operation, [self = ComPtr<Body>(this), filled = ComPtr<IBuffer>(buffer)](const std::stop_token&) {
-                filled->put_Length(self->exchange_->Read(ViewBytes(filled.Get())));
+                filled->put_Length(self->Read(ViewBytes(filled.Get())));
                 self->isReading_ = false;
                 return filled;
             });
     }
 
 private:
+    // A compressed body is read whole and handed out decoded.
+    size_t Read(std::span<uint8_t> buffer) {
+        if (!IsGzipCoded(exchange_->ResponseHeaders())) return exchange_->Read(buffer);
+        if (!decoded_) {
+            Bytes coded;
+            for (uint8_t part[16384]; const size_t count = exchange_->Read(part);)
+                coded.insert(coded.end(), part, part + count);
+            decoded_ = DecodeGzip(coded);
+        }
+        const size_t count = std::min(buffer.size(), decoded_->size() - handedOut_);
+        std::copy_n(decoded_->begin() + handedOut_, count, buffer.begin());
+        handedOut_ += count;
+        return count;
+    }
+
     const std::shared_ptr<HttpExchange> exchange_;
     std::atomic<bool> isReading_ = false;
+    std::optional<Bytes> decoded_;
+    size_t handedOut_ = 0;
 };
 
 struct Content final : RuntimeObject<IHttpContent> {
@@ -122,6 +140,8 @@ public:
         const auto* request = static_cast<Request*>(message);
         Headers headers = request->headers->headers;
         headers.insert(defaults_->headers.begin(), defaults_->headers.end());
+        // The platform's client decompresses answers unless told otherwise, and asks for that.
+        headers.insert({L"Accept-Encoding", kDefaultAcceptEncoding});
         return StartAsync(operation, [url = request->url, headers](const std::stop_token&) {
             return Make<Response>(std::make_shared<HttpExchange>(url, headers));
         });
