@@ -17,9 +17,37 @@ std::wstring_view Trim(std::wstring_view text) {
     return text.substr(0, text.find_last_not_of(kBlanks) + 1);
 }
 
+// Lengths at or above 2^63 are refused, so that none can be taken for the marker of an unknown one.
+constexpr uint64_t kLargestLength = INT64_MAX;
+
+// The names that the stream or the platform sets for each request, in lower case.
+constexpr std::wstring_view kManagedHeaderNames[] = {
+    L"range",   L"if-range",       L"if-match",          L"if-none-match",   L"if-modified-since",
+    L"if-unmodified-since", L"host", L"content-length", L"transfer-encoding", L"accept-encoding",
+    L"connection"};
+
+wchar_t ToLowerAscii(wchar_t character) {
+    return character >= L'A' && character <= L'Z' ? character - L'A' + L'a' : character;
+}
+
+bool EqualsIgnoringCase(std::wstring_view text, std::wstring_view lowerCase) {
+    return std::ranges::equal(text, lowerCase,
+                              [](wchar_t given, wchar_t expected) { return ToLowerAscii(given) == expected; });
+}
+
 bool IsByteUnit(std::wstring_view text) {
-    return std::ranges::equal(text, std::wstring_view(L"bytes"),
-                              [](wchar_t given, wchar_t expected) { return (given | 0x20) == expected; });
+    return EqualsIgnoringCase(text, L"bytes");
+}
+
+// Calls the visitor with each element of a comma-separated list, trimmed; stops when it returns true.
+template <class Visitor>
+bool AnyListElement(std::wstring_view text, Visitor&& visitor) {
+    while (!text.empty()) {
+        const size_t comma = std::min(text.find(L','), text.size());
+        if (visitor(Trim(text.substr(0, comma)))) return true;
+        text.remove_prefix(std::min(comma + 1, text.size()));
+    }
+    return false;
 }
 
 // Takes the digits at the start of the text; nothing when there are none or they pass the limit.
@@ -42,6 +70,15 @@ bool TakeCharacter(std::wstring_view& text, wchar_t character) {
     return true;
 }
 
+// Takes the unit and the blanks after it from a Content-Range value, and the blanks at its end.
+bool TakeByteUnit(std::wstring_view& text) {
+    text = Trim(text);
+    const size_t unitEnd = std::min(text.find_first_of(kBlanks), text.size());
+    if (!IsByteUnit(text.substr(0, unitEnd))) return false;
+    text = TrimStart(text.substr(unitEnd));
+    return true;
+}
+
 }  // namespace
 
 std::vector<HeaderLine> SplitHeaderLines(std::wstring_view text) {
@@ -56,34 +93,45 @@ std::vector<HeaderLine> SplitHeaderLines(std::wstring_view text) {
     return headers;
 }
 
+bool IsManagedHeaderName(std::wstring_view name) {
+    return std::ranges::any_of(kManagedHeaderNames,
+                               [name = Trim(name)](std::wstring_view managed) {
+                                   return EqualsIgnoringCase(name, managed);
+                               });
+}
+
 std::optional<int64_t> ParseContentLength(std::wstring_view text) {
     text = TrimStart(text);
     TakeCharacter(text, L'+');
-    return TakeNumber(text, INT64_MAX);
+    return TakeNumber(text, kLargestLength);
 }
 
 std::optional<ByteRange> ParseContentRange(std::wstring_view text) {
-    text = Trim(text);
-    const size_t unitEnd = std::min(text.find_first_of(kBlanks), text.size());
-    if (!IsByteUnit(text.substr(0, unitEnd))) return std::nullopt;
-    text = TrimStart(text.substr(unitEnd));
-
-    const auto first = TakeNumber(text, UINT64_MAX);
+    if (!TakeByteUnit(text)) return std::nullopt;
+    const auto first = TakeNumber(text, kLargestLength);
     if (!first || !TakeCharacter(text, L'-')) return std::nullopt;
-    const auto last = TakeNumber(text, UINT64_MAX);
+    const auto last = TakeNumber(text, kLargestLength);
     if (!last || !TakeCharacter(text, L'/')) return std::nullopt;
-    const auto length = TakeNumber(text, UINT64_MAX);
+    const auto length = TakeNumber(text, kLargestLength);
     if (!length || !text.empty() || *first > *last || *last >= *length) return std::nullopt;
     return ByteRange{*first, *last, *length};
 }
 
+std::optional<uint64_t> ParseUnsatisfiedRange(std::wstring_view text) {
+    if (!TakeByteUnit(text) || !TakeCharacter(text, L'*') || !TakeCharacter(text, L'/')) return std::nullopt;
+    const auto length = TakeNumber(text, kLargestLength);
+    if (!length || !text.empty()) return std::nullopt;
+    return length;
+}
+
 bool OffersByteRanges(std::wstring_view text) {
-    while (!text.empty()) {
-        const size_t comma = std::min(text.find(L','), text.size());
-        if (IsByteUnit(Trim(text.substr(0, comma)))) return true;
-        text.remove_prefix(std::min(comma + 1, text.size()));
-    }
-    return false;
+    return AnyListElement(text, IsByteUnit);
+}
+
+bool IsIdentityCoding(std::wstring_view text) {
+    return !AnyListElement(text, [](std::wstring_view coding) {
+        return !coding.empty() && !EqualsIgnoringCase(coding, L"identity");
+    });
 }
 
 }  // namespace Pelora::WinRT

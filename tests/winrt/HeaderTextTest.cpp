@@ -28,8 +28,9 @@ TEST(HeaderText, ReadsOnlyWholeByteRangesWithinTheirFile) {
     const std::pair<const wchar_t*, std::optional<ByteRange>> cases[] = {
         {L"bytes 0-9/10", ByteRange{0, 9, 10}},
         {L" Bytes 5-5/6 ", ByteRange{5, 5, 6}},
-        {L"bytes 4294967296-8589934591/18446744073709551615",
-         ByteRange{4'294'967'296, 8'589'934'591, UINT64_MAX}},
+        {L"bytes 4294967296-8589934591/9223372036854775807",
+         ByteRange{4'294'967'296, 8'589'934'591, INT64_MAX}},
+        {L"bytes 0-9/9223372036854775808", {}},
         {L"bytes 0-9/*", {}},
         {L"bytes */10", {}},
         {L"bytes 5-4/10", {}},
@@ -40,6 +41,32 @@ TEST(HeaderText, ReadsOnlyWholeByteRangesWithinTheirFile) {
         {L"bytes 0-9/18446744073709551616", {}},
         {L"", {}}};
     for (const auto& [text, range] : cases) EXPECT_EQ(ParseContentRange(text), range) << text;
+}
+
+TEST(HeaderText, ReadsTheLengthOfAnUnsatisfiedRange) {
+    const std::pair<const wchar_t*, std::optional<uint64_t>> cases[] = {
+        {L"bytes */10", 10},     {L" bytes */0 ", 0}, {L"bytes */9223372036854775807", INT64_MAX},
+        {L"bytes */9223372036854775808", {}}, {L"bytes 0-9/10", {}}, {L"bytes */", {}},
+        {L"bytes */10x", {}},    {L"*/10", {}}};
+    for (const auto& [text, length] : cases) EXPECT_EQ(ParseUnsatisfiedRange(text), length) << text;
+}
+
+TEST(HeaderText, TakesOnlyTheIdentityCodingAsTheFileItself) {
+    const std::pair<const wchar_t*, bool> cases[] = {{L"", true},          {L"identity", true},
+                                                     {L" Identity , ", true}, {L"gzip", false},
+                                                     {L"identity, gzip", false}, {L"br", false}};
+    for (const auto& [text, isIdentity] : cases) EXPECT_EQ(IsIdentityCoding(text), isIdentity) << text;
+}
+
+TEST(HeaderText, KnowsTheHeadersThatTheStreamManages) {
+    for (const wchar_t* name : {L"Range", L"if-range", L"IF-MATCH", L"If-None-Match", L"If-Modified-Since",
+                                L"If-Unmodified-Since", L"host", L"Content-Length", L"Transfer-Encoding",
+                                L"Accept-Encoding", L" Connection "}) {
+        EXPECT_TRUE(IsManagedHeaderName(name)) << name;
+    }
+    for (const wchar_t* name : {L"Authorization", L"X-Range", L"Ranges", L"Content-Type", L""}) {
+        EXPECT_FALSE(IsManagedHeaderName(name)) << name;
+    }
 }
 
 TEST(HeaderText, FindsTheByteUnitAmongTheRangeUnits) {
