@@ -2,8 +2,10 @@
 
 #include "PeloraVideoWinRT-Desktop/BufferTail.h"
 #include "PeloraVideoWinRT-Desktop/HeaderText.h"
+#include "PeloraVideoWinRT-Desktop/HttpDate.h"
 #include "PeloraVideoWinRT-Desktop/HttpRequests.h"
 
+#include <chrono>
 #include <string>
 
 namespace Pelora::WinRT {
@@ -12,6 +14,9 @@ namespace {
 // What an answer gives when it is not about the version of the file that is being read.
 constexpr HRESULT kFileChanged = HRESULT_FROM_WIN32(ERROR_FILE_INVALID);
 constexpr HRESULT kWrongBytes = HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
+constexpr HRESULT kNotSupported = HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED);
+
+constexpr auto kRangeNotSatisfiable = static_cast<HttpStatusCode>(416);
 
 // A weak tag never satisfies If-Match.
 bool IsStrongEntityTag(const HString& tag) {
@@ -20,6 +25,25 @@ bool IsStrongEntityTag(const HString& tag) {
 
 HString FindHeaderOrEmpty(IUnknown* headers, std::wstring_view name) {
     return FindHeader(headers, name).value_or(HString());
+}
+
+int CurrentYear() {
+    using namespace std::chrono;
+    return static_cast<int>(year_month_day(floor<days>(system_clock::now())).year());
+}
+
+// A server may write the same instant in another of the forms of an HTTP date.
+bool IsSameDate(std::wstring_view given, std::wstring_view stored) {
+    if (given == stored) return true;
+    const int currentYear = CurrentYear();
+    const std::optional<int64_t> instant = ParseHttpDate(given, currentYear);
+    return instant && instant == ParseHttpDate(stored, currentYear);
+}
+
+// Ranges count the bytes of the coded form, which the platform's client would hand out decoded.
+void CheckCoding(IUnknown* contentHeaders) {
+    const std::optional<HString> coding = FindHeader(contentHeaders, L"content-encoding");
+    if (coding && !IsIdentityCoding(coding->View())) throw HResultError{kNotSupported};
 }
 
 // Nothing when the answer gives no length; a length that is no number fails it.
@@ -81,10 +105,15 @@ HRESULT HttpRandomAccessStream::Close() {
 Async<IAsyncAction> HttpRandomAccessStream::SendRequestAsync() {
     const ComPtr<HttpRandomAccessStream> keepAlive = this;
     const auto response = co_await SendRequest(client_.Get(), BuildRequest().Get());
-    CheckStatus(response.Get());
     const auto headers = Get(response, &IHttpResponseMessage::get_Headers);
     const auto contentHeaders =
         Get(Get(response, &IHttpResponseMessage::get_Content), &IHttpContent::get_Headers);
+    if (isDescribed_ && Get(response, &IHttpResponseMessage::get_StatusCode) == kRangeNotSatisfiable) {
+        HoldEndOfFile(contentHeaders.Get());
+        co_return;
+    }
+    CheckStatus(response.Get());
+    CheckCoding(contentHeaders.Get());
     {
         std::lock_guard hold(mutex_);
         contentType_ = FindHeader(contentHeaders.Get(), L"content-type").value_or(contentType_);
@@ -109,8 +138,12 @@ Async<ReadOperation> HttpRandomAccessStream::ReadBodyAsync(ComPtr<IBuffer> buffe
             // An answer may stop short of the file's end, as when a proxy caps open-ended ranges.
             if (position_ >= BodyEnd()) ReplaceBody(nullptr);
             if (!Body()) co_await SendRequestAsync();
+            // The server may only now have told where the file ends.
+            if (IsAtEnd()) break;
+            // A body that runs on past the range that its answer gave is not read beyond it.
+            const auto wanted = static_cast<UINT32>(std::min<uint64_t>(count - filled, BodyEnd() - position_));
             const ComPtr<IBuffer> room = filled ? As<IBuffer>(Make<BufferTail>(buffer, filled)) : buffer;
-            const auto answer = co_await Get(Body(), &IInputStream::ReadAsync, room, count - filled, options);
+            const auto answer = co_await Get(Body(), &IInputStream::ReadAsync, room, wanted, options);
             const UINT32 length = PlaceRead(answer.Get(), room.Get());
             // The body ended before the bytes that its answer announced.
             if (length == 0 && size_ != kUnknown) throw HResultError{HRESULT_FROM_WIN32(ERROR_HANDLE_EOF)};
@@ -131,9 +164,11 @@ Async<ReadOperation> HttpRandomAccessStream::ReadBodyAsync(ComPtr<IBuffer> buffe
 
 ComPtr<IHttpRequestMessage> HttpRandomAccessStream::BuildRequest() {
     auto request = CreateGetRequest(uri_.Get());
+    const auto headers = Get(request, &IHttpRequestMessage::get_Headers);
+    // The platform's client would otherwise ask for a compressed form, whose ranges are not the file's.
+    InsertHeader(headers.Get(), L"Accept-Encoding", L"identity");
     if (!isDescribed_) return request;
 
-    const auto headers = Get(request, &IHttpRequestMessage::get_Headers);
     InsertHeader(headers.Get(), L"Range", L"bytes=" + std::to_wstring(position_) + L"-");
     std::lock_guard hold(mutex_);
     if (IsStrongEntityTag(entityTag_)) InsertHeader(headers.Get(), L"If-Match", entityTag_.View());
@@ -152,7 +187,7 @@ void HttpRandomAccessStream::CheckStatus(IHttpResponseMessage* response) const {
 void HttpRandomAccessStream::StoreDescription(IUnknown* headers, IUnknown* contentHeaders) {
     const std::optional<HString> ranges = FindHeader(headers, L"accept-ranges");
     if (!ranges || !OffersByteRanges(ranges->View()))
-        throw HResultError{HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED)};
+        throw HResultError{kNotSupported};
     if (const std::optional<uint64_t> length = ReadContentLength(contentHeaders)) size_ = *length;
     std::lock_guard hold(mutex_);
     entityTag_ = FindHeaderOrEmpty(headers, L"etag");
@@ -182,8 +217,17 @@ void HttpRandomAccessStream::CheckVersion(IUnknown* headers, IUnknown* contentHe
     const HString date = FindHeaderOrEmpty(contentHeaders, L"last-modified");
     std::lock_guard hold(mutex_);
     const bool isSame = (entityTag_.IsEmpty() || tag.View() == entityTag_.View()) &&
-                        (lastModified_.IsEmpty() || date.View() == lastModified_.View());
+                        (lastModified_.IsEmpty() || IsSameDate(date.View(), lastModified_.View()));
     if (!isSame) throw HResultError{kFileChanged};
+}
+
+// A range that starts at or past the end of the file is refused with the file's length. The
+// preconditions that went with the request held, or the server would have refused it for them first.
+void HttpRandomAccessStream::HoldEndOfFile(IUnknown* contentHeaders) {
+    const auto text = FindHeader(contentHeaders, L"content-range");
+    const std::optional<uint64_t> length = text ? ParseUnsatisfiedRange(text->View()) : std::nullopt;
+    if (!length || position_ < *length) throw HResultError{kWrongBytes};
+    HoldLength(*length);
 }
 
 // The first length that an answer gives is the file's, when the first answer gave none.

@@ -52,6 +52,7 @@ private:
     void StoreDescription(IUnknown* headers, IUnknown* contentHeaders);
     uint64_t CheckAnswer(IHttpResponseMessage* response, IUnknown* headers, IUnknown* contentHeaders);
     void CheckVersion(IUnknown* headers, IUnknown* contentHeaders);
+    void HoldEndOfFile(IUnknown* contentHeaders);
     void HoldLength(uint64_t length);
     bool IsAtEnd() const;
     ComPtr<IInputStream> Body();

@@ -9,6 +9,8 @@ ComPtr<IHttpClient> CreateHttpClient(std::wstring_view headerLines) {
     auto client = Activate<IHttpClient>(ClassName::kHttpClient);
     const auto headers = Get(client, &IHttpClient::get_DefaultRequestHeaders);
     for (const HeaderLine& line : SplitHeaderLines(headerLines)) {
+        // A game's Range or Host would make every request of the stream ask for something else.
+        if (IsManagedHeaderName(line.name)) continue;
         GuardQuietly([&] { InsertHeader(headers.Get(), line.name, line.value); });
     }
     return client;

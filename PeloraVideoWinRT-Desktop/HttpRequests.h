@@ -5,7 +5,8 @@
 
 namespace Pelora::WinRT {
 
-// A client that sends the given header lines with every request, except those the platform refuses.
+// A client that sends the given header lines with every request, except those that the platform
+// refuses and those that requests manage themselves.
 ComPtr<IHttpClient> CreateHttpClient(std::wstring_view headerLines = {});
 
 ComPtr<IHttpRequestMessage> CreateGetRequest(IUriRuntimeClass* uri);

@@ -1,4 +1,5 @@
 #include "tests/standins/winrt/Buffers.h"
+#include "tests/standins/winrt/Gzip.h"
 #include "tests/support/ComIdentity.h"
 #include "tests/support/Shell.h"
 #include "tests/winrt/PlayerFixture.h"
@@ -27,6 +28,11 @@ std::string MakePart(UINT64 first, const std::string& body, const std::string& t
 
 Bytes ToBytes(std::string_view text) {
     return {text.begin(), text.end()};
+}
+
+std::string MakeGzip(std::string_view text) {
+    const Bytes coded = Runtime::EncodeGzip(ToBytes(text));
+    return {coded.begin(), coded.end()};
 }
 
 Bytes MakeNoise(size_t size) {
@@ -77,6 +83,27 @@ TEST_F(WinRTHttpStream, RandomReadsGiveTheExactBytesOnBothSidesOf4GiB) {
     EXPECT_EQ(Get(stream, &IRandomAccessStream::get_Size), start + noise.size());
 }
 
+TEST_F(WinRTHttpStream, AGameHeaderSetOfRangeAndHostStillReadsEveryByteRight) {
+    const Bytes noise = MakeNoise(100'000);
+    WebServer server;
+    WriteBytes(server.PathOf("file.mp4"), noise);
+    const std::wstring headers = std::wstring(WebServer::kCustomHeader) +
+                                 L"\r\nrange: bytes=5-\r\nHost: elsewhere\r\nAuthorization: Basic Y2Ru";
+    stream = plugin.OpenStream(player, server.Url("/guarded/file.mp4"), headers.c_str());
+    ASSERT_TRUE(stream);
+    EXPECT_EQ(Get(stream, &IRandomAccessStream::get_Size), noise.size());
+    for (const size_t offset : {0, 70'000, 5}) {
+        const UINT32 count = 30'000;
+        const size_t end = std::min(offset + count, noise.size());
+        EXPECT_EQ(ReadAt(offset, count), Bytes(noise.begin() + offset, noise.begin() + end)) << offset;
+    }
+    // The game's other headers still go with every request.
+    ASSERT_FALSE(server.Log().empty());
+    for (const WebServer::Request& request : server.Log()) {
+        EXPECT_EQ(request.authorization, "Basic Y2Ru") << request.range;
+    }
+}
+
 TEST_F(WinRTHttpStream, AFileThatChangesIsNeverMixedWithItsOldVersion) {
     WebServer server;
     const std::string path = server.PathOf("file.mp4");
@@ -116,6 +143,10 @@ TEST_F(WinRTHttpStream, KeepsOneBodyOpenUntilASeekElsewhereOrAClose) {
     ASSERT_EQ(requests.size(), 4u);
     EXPECT_EQ(requests[1].find("Range"), std::string::npos);
     EXPECT_NE(requests[2].find("Range: bytes=0-\r\n"), std::string::npos);
+    // Ranges count the bytes of the form that is sent, so every request asks for the file as it is.
+    for (size_t index = 1; index < requests.size(); ++index) {
+        EXPECT_NE(requests[index].find("Accept-Encoding: identity\r\n"), std::string::npos) << index;
+    }
     for (const char* line : {"Range: bytes=4-\r\n", "If-Match: \"v1\"\r\n",
                              "If-Unmodified-Since: Sat, 01 Jan 2000 00:00:00 GMT\r\n"}) {
         EXPECT_NE(requests[3].find(line), std::string::npos) << line;
@@ -143,6 +174,10 @@ TEST_F(WinRTHttpStream, RefusesToOpenOnAnUnfitFirstResponse) {
     for (const std::string& reply : {MakeReply(200, {"Content-Length: 10"}),
                                      MakeReply(200, {"Accept-Ranges: none", "Content-Length: 10"}),
                                      MakeReply(200, {"Accept-Ranges: bytes", "Content-Length: many"}),
+                                     MakeReply(200,
+                                               {"Accept-Ranges: bytes", "Content-Length: 33",
+                                                "Content-Encoding: gzip", "ETag: W/\"v1\""},
+                                               MakeGzip("0123456789")),
                                      MakeReply(503, {"Accept-Ranges: bytes", "Content-Length: 4"}, "busy")}) {
         ScriptedServer server({kDescription, reply});
         EXPECT_FALSE(OpenStream(server.Url())) << reply;
@@ -167,6 +202,11 @@ TEST_F(WinRTHttpStream, ABadResponseFailsOneReadAndTheNextStartsAfresh) {
         {"another tag", 5, MakePart(5, "56789", "ETag: \"v2\"")},
         {"no tag", 5, MakePart(5, "56789", "")},
         {"another date", 5, MakePart(5, "56789", kTag, "Last-Modified: Sun, 02 Jan 2000 00:00:00 GMT")},
+        {"a later date in another form", 5,
+         MakePart(5, "56789", kTag, "Last-Modified: Saturday, 01-Jan-00 00:00:01 GMT")},
+        {"compressed", 5,
+         MakeReply(206, {"Content-Range: bytes 5-9/10", "Content-Encoding: gzip", kTag, kDate},
+                   MakeGzip("56789"))},
         {"cut in the body", 5,
          MakeReply(206, {"Content-Range: bytes 5-9/10", "Content-Length: 5", kTag, kDate}, "5")},
         {"cut with no length to tell", 5, MakeReply(206, {"Content-Range: bytes 5-9/10", kTag, kDate})},
@@ -179,6 +219,62 @@ TEST_F(WinRTHttpStream, ABadResponseFailsOneReadAndTheNextStartsAfresh) {
         EXPECT_EQ(Position(), test.position);
         EXPECT_EQ(ReadAt(test.position, 2), ToBytes("ok"));
     }
+}
+
+TEST_F(WinRTHttpStream, TakesADateInAnyOfItsThreeFormsForTheSameInstant) {
+    for (const char* date : {"Saturday, 01-Jan-00 00:00:00 GMT", "Sat Jan  1 00:00:00 2000"}) {
+        SCOPED_TRACE(date);
+        ScriptedServer server({kDescription, kDescription, MakePart(5, "56789", kTag, "Last-Modified: " + std::string(date))});
+        ASSERT_TRUE(OpenStream(server.Url()));
+        EXPECT_EQ(ReadAt(5, 5), ToBytes("56789"));
+    }
+}
+
+TEST_F(WinRTHttpStream, NeverHandsOutAByteBeyondTheRangeOfItsAnswer) {
+    ScriptedServer server({kDescription, kDescription,
+                           MakeReply(206, {"Content-Range: bytes 2-3/10", kTag, kDate}, "23xxxx"),
+                           MakePart(4, "456789")});
+    ASSERT_TRUE(OpenStream(server.Url()));
+    EXPECT_EQ(ReadAt(2, 8), ToBytes("23456789"));
+}
+
+// A file whose first answer gave no length.
+TEST_F(WinRTHttpStream, OnAFileOfUnknownLengthTheServerTellsWhereItEnds) {
+    const std::string description = MakeReply(200, {"Accept-Ranges: bytes", kTag, kDate});
+    const std::string pastTheEnd = MakeReply(416, {"Content-Range: bytes */10", kTag, kDate});
+    const struct {
+        const char* name;
+        UINT64 position;
+        std::string reply;
+        std::optional<Bytes> bytes;
+        UINT64 size;
+    } cases[] = {
+        {"at the end", 10, pastTheEnd, Bytes(), 10},
+        {"past the end", 12, pastTheEnd, Bytes(), 10},
+        {"an empty file", 0, MakeReply(416, {"Content-Range: bytes */0"}), Bytes(), 0},
+        {"before the end it names", 5, pastTheEnd, std::nullopt, 0},
+        {"no length", 10, MakeReply(416, {kTag, kDate}), std::nullopt, 0},
+        // The largest totals would be taken for an unknown length, which a later answer may then set.
+        {"a total of 2^63", 0, MakePart(0, "01", kTag, kDate, "9223372036854775808"), std::nullopt, 0},
+        {"a total of 2^64 - 1", 0, MakePart(0, "01", kTag, kDate, "18446744073709551615"), std::nullopt, 0},
+        {"the largest total", 0, MakePart(0, "01", kTag, kDate, "9223372036854775807"), ToBytes("01"),
+         INT64_MAX}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        ScriptedServer server({description, description, test.reply});
+        ASSERT_TRUE(OpenStream(server.Url()));
+        EXPECT_EQ(ReadAt(test.position, 2), test.bytes);
+        EXPECT_EQ(Get(stream, &IRandomAccessStream::get_Size), test.size);
+    }
+}
+
+// No client can tell the two versions apart: neither the length nor a validator differs.
+TEST_F(WinRTHttpStream, WithNoValidatorAReplacedFileOfTheSameLengthIsMixedWithTheOldOne) {
+    const std::string description = MakeReply(200, {"Accept-Ranges: bytes", "Content-Length: 10"});
+    ScriptedServer server({description, description, MakeReply(206, {"Content-Range: bytes 0-4/10"}, "01234"),
+                           MakeReply(206, {"Content-Range: bytes 5-9/10"}, "ABCDE")});
+    ASSERT_TRUE(OpenStream(server.Url()));
+    EXPECT_EQ(ReadAt(0, 10), ToBytes("01234ABCDE"));
 }
 
 // As when a proxy caps open-ended ranges.
