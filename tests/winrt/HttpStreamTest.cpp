@@ -145,7 +145,7 @@ TEST_F(WinRTHttpStream, KeepsOneBodyOpenUntilASeekElsewhereOrAClose) {
     EXPECT_NE(requests[2].find("Range: bytes=0-\r\n"), std::string::npos);
     // Ranges count the bytes of the form that is sent, so every request asks for the file as it is.
     for (size_t index = 1; index < requests.size(); ++index) {
-        EXPECT_NE(requests[index].find("Accept-Encoding: identity\r\n"), std::string::npos) << index;
+        EXPECT_NE(requests[index].find("Accept-Encoding: identity\r\n"), std::string::npos) << requests[index];
     }
     for (const char* line : {"Range: bytes=4-\r\n", "If-Match: \"v1\"\r\n",
                              "If-Unmodified-Since: Sat, 01 Jan 2000 00:00:00 GMT\r\n"}) {
