@@ -21,18 +21,25 @@ std::wstring_view Trim(std::wstring_view text) {
 constexpr uint64_t kLargestLength = INT64_MAX;
 
 // The names that the stream or the platform sets for each request, in lower case.
-constexpr std::wstring_view kManagedHeaderNames[] = {
-    L"range",   L"if-range",       L"if-match",          L"if-none-match",   L"if-modified-since",
-    L"if-unmodified-since", L"host", L"content-length", L"transfer-encoding", L"accept-encoding",
-    L"connection"};
+constexpr std::wstring_view kManagedHeaderNames[] = {L"range",
+                                                     L"if-range",
+                                                     L"if-match",
+                                                     L"if-none-match",
+                                                     L"if-modified-since",
+                                                     L"if-unmodified-since",
+                                                     L"host",
+                                                     L"content-length",
+                                                     L"transfer-encoding",
+                                                     L"accept-encoding",
+                                                     L"connection"};
 
 wchar_t ToLowerAscii(wchar_t character) {
     return character >= L'A' && character <= L'Z' ? character - L'A' + L'a' : character;
 }
 
 bool EqualsIgnoringCase(std::wstring_view text, std::wstring_view lowerCase) {
-    return std::ranges::equal(text, lowerCase,
-                              [](wchar_t given, wchar_t expected) { return ToLowerAscii(given) == expected; });
+    return std::ranges::equal(
+        text, lowerCase, [](wchar_t given, wchar_t expected) { return ToLowerAscii(given) == expected; });
 }
 
 bool IsByteUnit(std::wstring_view text) {
@@ -94,10 +101,9 @@ std::vector<HeaderLine> SplitHeaderLines(std::wstring_view text) {
 }
 
 bool IsManagedHeaderName(std::wstring_view name) {
-    return std::ranges::any_of(kManagedHeaderNames,
-                               [name = Trim(name)](std::wstring_view managed) {
-                                   return EqualsIgnoringCase(name, managed);
-                               });
+    return std::ranges::any_of(kManagedHeaderNames, [name = Trim(name)](std::wstring_view managed) {
+        return EqualsIgnoringCase(name, managed);
+    });
 }
 
 std::optional<int64_t> ParseContentLength(std::wstring_view text) {

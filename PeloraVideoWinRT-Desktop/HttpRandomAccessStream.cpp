@@ -141,7 +141,8 @@ Async<ReadOperation> HttpRandomAccessStream::ReadBodyAsync(ComPtr<IBuffer> buffe
             // The server may only now have told where the file ends.
             if (IsAtEnd()) break;
             // A body that runs on past the range that its answer gave is not read beyond it.
-            const auto wanted = static_cast<UINT32>(std::min<uint64_t>(count - filled, BodyEnd() - position_));
+            const auto wanted =
+                static_cast<UINT32>(std::min<uint64_t>(count - filled, BodyEnd() - position_));
             const ComPtr<IBuffer> room = filled ? As<IBuffer>(Make<BufferTail>(buffer, filled)) : buffer;
             const auto answer = co_await Get(Body(), &IInputStream::ReadAsync, room, wanted, options);
             const UINT32 length = PlaceRead(answer.Get(), room.Get());
@@ -186,8 +187,7 @@ void HttpRandomAccessStream::CheckStatus(IHttpResponseMessage* response) const {
 
 void HttpRandomAccessStream::StoreDescription(IUnknown* headers, IUnknown* contentHeaders) {
     const std::optional<HString> ranges = FindHeader(headers, L"accept-ranges");
-    if (!ranges || !OffersByteRanges(ranges->View()))
-        throw HResultError{kNotSupported};
+    if (!ranges || !OffersByteRanges(ranges->View())) throw HResultError{kNotSupported};
     if (const std::optional<uint64_t> length = ReadContentLength(contentHeaders)) size_ = *length;
     std::lock_guard hold(mutex_);
     entityTag_ = FindHeaderOrEmpty(headers, L"etag");

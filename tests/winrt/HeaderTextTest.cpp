@@ -45,23 +45,28 @@ TEST(HeaderText, ReadsOnlyWholeByteRangesWithinTheirFile) {
 
 TEST(HeaderText, ReadsTheLengthOfAnUnsatisfiedRange) {
     const std::pair<const wchar_t*, std::optional<uint64_t>> cases[] = {
-        {L"bytes */10", 10},     {L" bytes */0 ", 0}, {L"bytes */9223372036854775807", INT64_MAX},
-        {L"bytes */9223372036854775808", {}}, {L"bytes 0-9/10", {}}, {L"bytes */", {}},
-        {L"bytes */10x", {}},    {L"*/10", {}}};
+        {L"bytes */10", 10},
+        {L" bytes */0 ", 0},
+        {L"bytes */9223372036854775807", INT64_MAX},
+        {L"bytes */9223372036854775808", {}},
+        {L"bytes 0-9/10", {}},
+        {L"bytes */", {}},
+        {L"bytes */10x", {}},
+        {L"*/10", {}}};
     for (const auto& [text, length] : cases) EXPECT_EQ(ParseUnsatisfiedRange(text), length) << text;
 }
 
 TEST(HeaderText, TakesOnlyTheIdentityCodingAsTheFileItself) {
-    const std::pair<const wchar_t*, bool> cases[] = {{L"", true},          {L"identity", true},
-                                                     {L" Identity , ", true}, {L"gzip", false},
-                                                     {L"identity, gzip", false}, {L"br", false}};
+    const std::pair<const wchar_t*, bool> cases[] = {
+        {L"", true},      {L"identity", true},        {L" Identity , ", true},
+        {L"gzip", false}, {L"identity, gzip", false}, {L"br", false}};
     for (const auto& [text, isIdentity] : cases) EXPECT_EQ(IsIdentityCoding(text), isIdentity) << text;
 }
 
 TEST(HeaderText, KnowsTheHeadersThatTheStreamManages) {
-    for (const wchar_t* name : {L"Range", L"if-range", L"IF-MATCH", L"If-None-Match", L"If-Modified-Since",
-                                L"If-Unmodified-Since", L"host", L"Content-Length", L"Transfer-Encoding",
-                                L"Accept-Encoding", L" Connection "}) {
+    for (const wchar_t* name :
+         {L"Range", L"if-range", L"IF-MATCH", L"If-None-Match", L"If-Modified-Since", L"If-Unmodified-Since",
+          L"host", L"Content-Length", L"Transfer-Encoding", L"Accept-Encoding", L" Connection "}) {
         EXPECT_TRUE(IsManagedHeaderName(name)) << name;
     }
     for (const wchar_t* name : {L"Authorization", L"X-Range", L"Ranges", L"Content-Type", L""}) {

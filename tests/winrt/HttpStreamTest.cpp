@@ -145,7 +145,8 @@ TEST_F(WinRTHttpStream, KeepsOneBodyOpenUntilASeekElsewhereOrAClose) {
     EXPECT_NE(requests[2].find("Range: bytes=0-\r\n"), std::string::npos);
     // Ranges count the bytes of the form that is sent, so every request asks for the file as it is.
     for (size_t index = 1; index < requests.size(); ++index) {
-        EXPECT_NE(requests[index].find("Accept-Encoding: identity\r\n"), std::string::npos) << requests[index];
+        EXPECT_NE(requests[index].find("Accept-Encoding: identity\r\n"), std::string::npos)
+            << requests[index];
     }
     for (const char* line : {"Range: bytes=4-\r\n", "If-Match: \"v1\"\r\n",
                              "If-Unmodified-Since: Sat, 01 Jan 2000 00:00:00 GMT\r\n"}) {
@@ -171,14 +172,14 @@ TEST_F(WinRTHttpStream, AWeakTagIsNeverSentButHeldAgainstEveryAnswer) {
 }
 
 TEST_F(WinRTHttpStream, RefusesToOpenOnAnUnfitFirstResponse) {
-    for (const std::string& reply : {MakeReply(200, {"Content-Length: 10"}),
-                                     MakeReply(200, {"Accept-Ranges: none", "Content-Length: 10"}),
-                                     MakeReply(200, {"Accept-Ranges: bytes", "Content-Length: many"}),
-                                     MakeReply(200,
-                                               {"Accept-Ranges: bytes", "Content-Length: 33",
-                                                "Content-Encoding: gzip", "ETag: W/\"v1\""},
-                                               MakeGzip("0123456789")),
-                                     MakeReply(503, {"Accept-Ranges: bytes", "Content-Length: 4"}, "busy")}) {
+    for (const std::string& reply :
+         {MakeReply(200, {"Content-Length: 10"}),
+          MakeReply(200, {"Accept-Ranges: none", "Content-Length: 10"}),
+          MakeReply(200, {"Accept-Ranges: bytes", "Content-Length: many"}),
+          MakeReply(
+              200, {"Accept-Ranges: bytes", "Content-Length: 33", "Content-Encoding: gzip", "ETag: W/\"v1\""},
+              MakeGzip("0123456789")),
+          MakeReply(503, {"Accept-Ranges: bytes", "Content-Length: 4"}, "busy")}) {
         ScriptedServer server({kDescription, reply});
         EXPECT_FALSE(OpenStream(server.Url())) << reply;
     }
@@ -224,7 +225,8 @@ TEST_F(WinRTHttpStream, ABadResponseFailsOneReadAndTheNextStartsAfresh) {
 TEST_F(WinRTHttpStream, TakesADateInAnyOfItsThreeFormsForTheSameInstant) {
     for (const char* date : {"Saturday, 01-Jan-00 00:00:00 GMT", "Sat Jan  1 00:00:00 2000"}) {
         SCOPED_TRACE(date);
-        ScriptedServer server({kDescription, kDescription, MakePart(5, "56789", kTag, "Last-Modified: " + std::string(date))});
+        ScriptedServer server(
+            {kDescription, kDescription, MakePart(5, "56789", kTag, "Last-Modified: " + std::string(date))});
         ASSERT_TRUE(OpenStream(server.Url()));
         EXPECT_EQ(ReadAt(5, 5), ToBytes("56789"));
     }

@@ -71,9 +71,15 @@ private:
     size_t Read(std::span<uint8_t> buffer) {
         if (!IsGzipCoded(exchange_->ResponseHeaders())) return exchange_->Read(buffer);
         if (!decoded_) {
-            Bytes coded;
-            for (uint8_t part[16384]; const size_t count = exchange_->Read(part);)
-                coded.insert(coded.end(), part, part + count);
+            // The exchange fills what it is given unless the body ends first.
+            Bytes coded(16384);
+            for (size_t filled = 0;; coded.resize(coded.size() * 2)) {
+                filled += exchange_->Read(std::span(coded).subspan(filled));
+                if (filled < coded.size()) {
+                    coded.resize(filled);
+                    break;
+                }
+            }
             decoded_ = DecodeGzip(coded);
         }
         const size_t count = std::min(buffer.size(), decoded_->size() - handedOut_);
