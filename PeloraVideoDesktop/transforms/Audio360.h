@@ -13,11 +13,17 @@ namespace Quen::Audio360 {
 
 // 0 is success and 1 pending; failures are negative.
 using Result = int32_t;
+inline constexpr bool IsFailure(Result result) {
+    return result < 0;
+}
 
-// Codes below kFirstUnknownChannelMap name a channel layout.
+// Codes 0 to 28 name a channel layout. The library reports 29 for an unknown one and 30 when it
+// detected nothing; no code outside a layout may be given to a queue.
 using ChannelMap = int32_t;
-inline constexpr ChannelMap kFirstUnknownChannelMap = 29;
 inline constexpr ChannelMap kNoChannelMap = 30;
+inline constexpr bool NamesLayout(ChannelMap map) {
+    return map >= 0 && map < 29;
+}
 
 // A record that the library takes by value goes as the address of a copy of the caller's, which the
 // library may overwrite. Such copies are 16-byte aligned.

@@ -40,7 +40,7 @@ void AudioTbeMFT::SetFocusRotation(float x, float y, float z, float w) {
 
 void AudioTbeMFT::SetChannelMapIfUnknown(Audio360::ChannelMap map) {
     std::lock_guard hold(settingsLock_);
-    if (map != Audio360::kNoChannelMap && channelMap_ >= Audio360::kFirstUnknownChannelMap) channelMap_ = map;
+    if (Audio360::NamesLayout(map) && !Audio360::NamesLayout(channelMap_)) channelMap_ = map;
 }
 
 void AudioTbeMFT::OnReset() {
@@ -50,7 +50,8 @@ void AudioTbeMFT::OnReset() {
 
 void AudioTbeMFT::OnBeginStreaming() {
     OnReset();
-    if (spatializer_) spatializer_->Start();
+    std::lock_guard hold(settingsLock_);
+    if (spatializer_) StartSpatializer();
 }
 
 void AudioTbeMFT::OnEndStreaming() {
@@ -72,25 +73,34 @@ HRESULT AudioTbeMFT::CreateEngine(IMFMediaType* type) {
     spatializer_ = Spatializer::Create(header);
     if (!spatializer_) return E_FAIL;
 
-    if (const auto map = spatializer_->GetChannelMap(); map < Audio360::kFirstUnknownChannelMap)
-        channelMap_ = map;
+    if (const auto map = spatializer_->GetChannelMap(); Audio360::NamesLayout(map)) channelMap_ = map;
     pendingSettings_ = settings_;
-    if (IsStreaming()) spatializer_->Start();
-    return S_OK;
+    return !IsStreaming() || StartSpatializer() ? S_OK : E_FAIL;
+}
+
+// An engine that cannot start is let go, as one that could not be made: the stream plays on, and its
+// packets give no output.
+bool AudioTbeMFT::StartSpatializer() {
+    if (spatializer_->Start()) return true;
+    spatializer_.reset();
+    return false;
 }
 
 UINT32 AudioTbeMFT::GetOutputSampleRate() const {
     return spatializer_ ? spatializer_->GetOutputSampleRate() : kSampleRateWithoutEngine;
 }
 
+// Until a layout is named, a packet is dropped at once, so there is always room for it.
 bool AudioTbeMFT::CanAcceptInput() const {
-    return spatializer_ && spatializer_->HasRoomForPacket(channelMap_);
+    const Audio360::ChannelMap map = channelMap_;
+    return spatializer_ && (!Audio360::NamesLayout(map) || spatializer_->HasRoomForPacket(map));
 }
 
 HRESULT AudioTbeMFT::ProcessAudio(std::span<const uint8_t> packet, size_t& sampleCount) {
-    if (!spatializer_ || packet.empty()) return S_OK;
+    const Audio360::ChannelMap map = channelMap_;
+    if (!spatializer_ || packet.empty() || !Audio360::NamesLayout(map)) return S_OK;
     ApplyPendingSettings();
-    return spatializer_->PlayPacket(packet, channelMap_, sampleCount);
+    return spatializer_->PlayPacket(packet, map, sampleCount);
 }
 
 size_t AudioTbeMFT::OutputBytesForSamples(size_t sampleCount) const {

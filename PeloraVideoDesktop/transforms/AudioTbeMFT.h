@@ -15,7 +15,7 @@ public:
     void SetFocusEnabled(bool enabled);
     void SetFocusProps(float offFocusLevel, float width);
     void SetFocusRotation(float x, float y, float z, float w);
-    // Ignored for Audio360::kNoChannelMap, and once the stream or an earlier call has named a layout.
+    // Ignored for a code that names no layout, and once the stream or an earlier call has named one.
     void SetChannelMapIfUnknown(Audio360::ChannelMap map);
 
 private:
@@ -24,6 +24,8 @@ private:
     void OnEndStreaming() override;
     void OnEndOfStream() override;
     HRESULT CreateEngine(IMFMediaType* type) override;
+    // The settings lock is held. False when the spatialiser could not start and is gone.
+    bool StartSpatializer();
     UINT32 GetOutputSampleRate() const override;
     bool CanAcceptInput() const override;
     HRESULT ProcessAudio(std::span<const uint8_t> packet, size_t& sampleCount) override;

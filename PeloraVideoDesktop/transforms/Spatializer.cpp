@@ -33,11 +33,12 @@ bool Spatializer::Open(std::span<const uint8_t> opusHeader) {
     if (!createDecoder || !createEngine || !destroyEngine_) return false;
 
     const auto header = reinterpret_cast<const char*>(opusHeader.data());
-    if (createDecoder(&decoder_, header, opusHeader.size()) != 0 || !decoder_) return false;
+    // A pending answer comes with its object, which may be used at once.
+    if (IsFailure(createDecoder(&decoder_, header, opusHeader.size())) || !decoder_) return false;
     // The library may write to the record, so it gets a copy of its own.
     alignas(16) EngineSettings settings = {.sampleRate = decoder_->GetSampleRate()};
-    if (createEngine(&engine_, &settings) != 0 || !engine_) return false;
-    if (engine_->CreateQueue(queue_) != 0 || !queue_) return false;
+    if (IsFailure(createEngine(&engine_, &settings)) || !engine_) return false;
+    if (IsFailure(engine_->CreateQueue(queue_)) || !queue_) return false;
 
     const int32_t channelCount = decoder_->GetChannelCount();
     const int32_t samplesPerChannel = decoder_->GetMaxSamplesPerChannel();
@@ -58,10 +59,11 @@ void Spatializer::Apply(const SpatialSettings& settings) {
     if (settings.focusOrientation) queue_->SetFocusOrientation(*settings.focusOrientation);
 }
 
-void Spatializer::Start() {
-    engine_->Start();
+bool Spatializer::Start() {
+    if (Audio360::IsFailure(engine_->Start())) return false;
     if (queue_->IsEndOfStream()) queue_->SetEndOfStream(false);
     queue_->Play();
+    return true;
 }
 
 void Spatializer::Suspend() {

@@ -39,14 +39,16 @@ public:
     uint32_t GetOutputSampleRate() const { return static_cast<uint32_t>(engine_->GetOutputSampleRate()); }
 
     void Apply(const SpatialSettings& settings);
-    void Start();
+    // False when the engine refuses to start; the queue is then not played.
+    bool Start();
     void Suspend();
     void MarkEndOfStream() { queue_->SetEndOfStream(true); }
     void Flush();
 
+    // The map names a layout.
     bool HasRoomForPacket(Audio360::ChannelMap map) const;
     // Waits for room in the queue; E_UNEXPECTED when none comes. The count is of the samples that
-    // the queue took, over all channels.
+    // the queue took, over all channels. The map names a layout.
     HRESULT PlayPacket(std::span<const uint8_t> packet, Audio360::ChannelMap map, size_t& sampleCount);
 
 private:

@@ -42,10 +42,12 @@ protected:
         EXPECT_EQ(library.liveObjectCount, 0);
     }
 
-    int32_t MakeDecoder() {
+    int32_t MakeDecoder(void*& made) {
         const char header[19] = {'O', 'p', 'u', 's', 'H', 'e', 'a', 'd', 1, 2};
-        return createDecoder(&decoder, header, sizeof(header));
+        return createDecoder(&made, header, sizeof(header));
     }
+
+    int32_t MakeDecoder() { return MakeDecoder(decoder); }
 
     int32_t MakeEngine(void* record) { return createEngine(&engine, record); }
 
@@ -107,6 +109,12 @@ TEST_F(Audio360StandInTest, ReportsEachCallThatTheLibraryWouldNotTake) {
          "TBE_CreateAudioEngine: the settings are not at a writable, aligned copy"},
         {"settings without a device name", [&] { MakeEngine(zeroSettings); },
          "TBE_CreateAudioEngine: no device name"},
+        {"the free space for an unknown layout", [&] { CallSlot<int32_t>(queue, 42, 29); },
+         "GetFreeSampleCount: a channel map that names no layout"},
+        {"the size for no layout", [&] { CallSlot<int32_t>(queue, 43, 30); },
+         "GetQueuedSampleCount: a channel map that names no layout"},
+        {"an enqueue for a negative layout", [&] { CallSlot<int32_t>(queue, 45, samples, 2, -1); },
+         "EnqueueFloats: a channel map that names no layout"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.call);
@@ -114,6 +122,25 @@ TEST_F(Audio360StandInTest, ReportsEachCallThatTheLibraryWouldNotTake) {
         EXPECT_EQ(library.TakeMisuses(), Misuses{c.misuse});
         EXPECT_EQ(library.TakeCalls(), Misuses());
     }
+}
+
+// Pending is no failure: the object that comes with it is made and works.
+TEST_F(Audio360StandInTest, CanAnswerPendingWithAWorkingObject) {
+    library.creationResult = 1;
+    library.startResult = 1;
+    void* pendingDecoder = nullptr;
+    void* pendingEngine = nullptr;
+    void* pendingQueue = nullptr;
+    EXPECT_EQ(MakeDecoder(pendingDecoder), 1);
+    EXPECT_EQ(createEngine(&pendingEngine, NamedSettings()), 1);
+    EXPECT_EQ(CallSlot<int32_t>(pendingEngine, 26, &pendingQueue), 1);
+    EXPECT_EQ(CallSlot<int32_t>(pendingEngine, 1), 1);
+    EXPECT_EQ(CallSlot<int32_t>(pendingDecoder, 1), 2);
+    EXPECT_EQ(CallSlot<int32_t>(pendingQueue, 42, 5), library.freeSampleCount);
+    EXPECT_EQ(library.liveObjectCount, 6);
+    CallSlot<void*>(pendingDecoder, 0, 1u);
+    CallSlot<void>(pendingEngine, 27, &pendingQueue);
+    destroyEngine(&pendingEngine);
 }
 
 TEST_F(Audio360StandInTest, ReportsTheUseOfADestroyedObject) {

@@ -110,8 +110,13 @@ TEST_F(EffectPlayback, StereoPackingIsReportedAndStripped) {
 TEST_F(EffectPlayback, SettingsReachTheSpatialiserBeforeAndAfterTheStreamStarts) {
     Audio360StandIn& library = Audio360StandIn::Load();
     library.channelMap = 29;
+    // The library may answer that it is still at work, which is no failure.
+    library.creationResult = 1;
+    library.startResult = 1;
     engines.Conditions().holdsLoading = true;
     SteppedPlayer player(*this, RecordSpatialClip(), {.audioOutput = AudioOutputMode::Audio360});
+    // A mode that names no layout is no choice.
+    plugin.SetAudioChannelMode(player, -1);
     plugin.SetAudioChannelMode(player, 11);
     plugin.SetVolume(player, 0.5f);
     plugin.SetHeadOrientation(player, 1, 2, 3, 4);
@@ -139,6 +144,20 @@ TEST_F(EffectPlayback, SettingsReachTheSpatialiserBeforeAndAfterTheStreamStarts)
     const Bytes output = player.Engine().TakeAudioOutput().at(1).data;
     EXPECT_TRUE(output == Bytes(output.size()));
     player.Close();
+    EXPECT_EQ(library.liveObjectCount, 0);
+    EXPECT_EQ(library.TakeMisuses(), Calls());
+}
+
+TEST_F(EffectPlayback, TheVideoPlaysOnWhenTheSpatialiserCannotStart) {
+    Audio360StandIn& library = Audio360StandIn::Load();
+    library.startResult = -1;
+    const SteppedPlayer player(*this, RecordSpatialClip(), {.audioOutput = AudioOutputMode::Audio360});
+    plugin.Play(player);
+    player.Step(3);
+    EXPECT_EQ(player.FrameNumber(), 3);
+    const Calls calls = library.TakeCalls();
+    EXPECT_TRUE(std::ranges::count(calls, "Start") != 0) << testing::PrintToString(calls);
+    EXPECT_FALSE(std::ranges::count(calls, "Play") != 0) << testing::PrintToString(calls);
     EXPECT_EQ(library.liveObjectCount, 0);
     EXPECT_EQ(library.TakeMisuses(), Calls());
 }

@@ -155,12 +155,63 @@ TEST_F(SpatialAudio, ASecondOpusTypeReplacesTheEngineAndKeepsItsState) {
                      "Enqueue 1 1920 5"}));
 }
 
-TEST_F(SpatialAudio, TakesTheFirstChannelMapWhenTheStreamNamesNone) {
-    library.channelMap = 29;
+// Only 0 to 28 name a layout: a code outside them, from the stream or the host, leaves the way open for a
+// later one, and is never given to the queue.
+TEST_F(SpatialAudio, TakesTheFirstLayoutThatIsNamed) {
+    const struct {
+        int32_t streamMap;
+        std::vector<int32_t> hostModes;
+        std::optional<int32_t> wanted;
+    } cases[] = {
+        {29, {30, -1, 29, 11, 12}, 11},
+        {-1, {-7, 12}, 12},
+        {3, {11}, 3},
+        {30, {30, 29, -2, 31}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(&c - cases);
+        spatial = MakeCom<Quen::AudioTbeMFT>();
+        library.channelMap = c.streamMap;
+        ConnectOpus();
+        for (const int32_t mode : c.hostModes) spatial->SetChannelMapIfUnknown(mode);
+        EXPECT_EQ(InputStatus(), MFT_INPUT_STATUS_ACCEPT_DATA);
+        const TransformOutput output = Play({1});
+        const Calls calls = library.TakeCalls();
+        if (c.wanted) {
+            const std::string map = std::to_string(*c.wanted);
+            EXPECT_EQ(Calls(calls.end() - 2, calls.end()), (Calls{"QueueSize " + map, "Enqueue 1 3840 " + map}));
+        } else {
+            EXPECT_EQ(output.status, MFT_OUTPUT_DATA_BUFFER_NO_SAMPLE);
+            EXPECT_EQ(calls, (Calls{"Reset 1", "Flush", "Start", "Play"})) << "streaming begins, and no more";
+        }
+        EXPECT_EQ(library.TakeMisuses(), Calls());
+    }
+}
+
+TEST_F(SpatialAudio, APendingAnswerIsNoFailure) {
+    library.creationResult = 1;
+    library.startResult = 1;
+    Connect(spatial.Get(), MakeOpusType(4));
+    Send(spatial.Get(), MFT_MESSAGE_NOTIFY_BEGIN_STREAMING);
+    EXPECT_EQ(Play({7}).data, Bytes(kPacketSilenceBytes));
+    EXPECT_EQ(library.TakeCalls(), (Calls{"CreateDecoder 19", "CreateEngine", "CreateQueue", "Reset 1", "Flush",
+                                          "Start", "Play", "Decode 1 23040", "QueueSize 5", "Enqueue 7 3840 5"}));
+}
+
+// As one that could not be made: the stream goes on, without output, whichever way the start came.
+TEST_F(SpatialAudio, AnEngineThatCannotStartIsLetGo) {
+    library.startResult = -1;
     ConnectOpus();
-    for (const int map : {30, 11, 12}) spatial->SetChannelMapIfUnknown(map);
-    Play({1});
-    EXPECT_EQ(library.TakeCalls().back(), "Enqueue 1 3840 11");
+    Send(spatial.Get(), MFT_MESSAGE_NOTIFY_BEGIN_STREAMING);
+    EXPECT_EQ(library.TakeCalls(),
+              (Calls{"Reset 1", "Flush", "Start", "DeleteDecoder", "DestroyQueue", "DestroyEngine"}));
+    EXPECT_EQ(Play({1}).status, MFT_OUTPUT_DATA_BUFFER_NO_SAMPLE);
+
+    EXPECT_EQ(spatial->SetInputType(0, MakeOpusType(2).Get(), 0), E_FAIL) << "a new type while streaming";
+    EXPECT_EQ(library.TakeCalls(), (Calls{"CreateDecoder 19", "CreateEngine", "CreateQueue", "Start",
+                                          "DeleteDecoder", "DestroyQueue", "DestroyEngine"}));
+    EXPECT_EQ(Play({1}).status, MFT_OUTPUT_DATA_BUFFER_NO_SAMPLE);
+    EXPECT_EQ(library.liveObjectCount, 0);
 }
 
 TEST_F(SpatialAudio, WithoutAnEngineItFailsTheTypeAndGivesNothing) {

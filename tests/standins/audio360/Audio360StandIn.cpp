@@ -68,6 +68,11 @@ bool Require(bool isProper, const std::string& misuse) {
     return isProper;
 }
 
+// A queue is told the layout of its samples; 29 and 30 are what a decoder reports when it knows none.
+bool RequireLayout(int32_t map, const char* operation) {
+    return Require(map >= 0 && map <= 28, std::string(operation) + ": a channel map that names no layout");
+}
+
 // What the library made and has not destroyed. Destroyed objects are kept, with a table that
 // reports every use, so that a late call is a misuse rather than a crash.
 class Objects {
@@ -189,17 +194,20 @@ void SetVolume(Queue*, float gain, float rampMilliseconds, bool endsPreviousRamp
     Record("SetVolume", gain, rampMilliseconds, endsPreviousRamp);
 }
 
-int32_t GetFreeSampleCount(Queue*, int32_t) {
-    return standIn->freeSampleCount;
+int32_t GetFreeSampleCount(Queue*, int32_t map) {
+    return RequireLayout(map, "GetFreeSampleCount") ? standIn->freeSampleCount.load() : 0;
 }
 
 int32_t GetQueuedSampleCount(Queue*, int32_t map) {
+    if (!RequireLayout(map, "GetQueuedSampleCount")) return 0;
     Record("QueueSize", map);
     return 0;
 }
 
 int32_t EnqueueFloats(Queue*, const float* samples, int32_t sampleCount, int32_t map) {
-    if (!Require(samples && sampleCount > 0, "EnqueueFloats: no samples")) return 0;
+    if (!Require(samples && sampleCount > 0, "EnqueueFloats: no samples") ||
+        !RequireLayout(map, "EnqueueFloats"))
+        return 0;
     Record("Enqueue", samples[sampleCount - 1], sampleCount, map);
     return std::min<int32_t>(sampleCount, standIn->enqueueLimit);
 }
@@ -237,7 +245,8 @@ const Table queueTable = MakeTable<Kind::queue>({
 namespace EngineOperations {
 
 int32_t Start(Engine*) {
-    return Record("Start");
+    Record("Start");
+    return standIn->startResult;
 }
 
 int32_t Suspend(Engine*) {
@@ -256,7 +265,8 @@ float GetOutputSampleRate(Engine*) {
 int32_t CreateQueue(Engine* engine, Queue** queue) {
     if (!Require(queue, "CreateQueue: nowhere to put the queue") || standIn->refusedCreation == 3) return -1;
     *queue = objects->Make(Kind::queue, Queue{queueTable.data(), engine});
-    return Record("CreateQueue");
+    Record("CreateQueue");
+    return standIn->creationResult;
 }
 
 void DestroyQueue(Engine* engine, Queue** variable) {
@@ -363,7 +373,8 @@ extern "C" int32_t TBE_CreateAudioFormatDecoderFromHeader(Decoder** decoder, con
         standIn->refusedCreation == 1 || size < 19 || std::memcmp(header, "OpusHead", 8) != 0)
         return -1;
     *decoder = objects->Make(Kind::decoder, Decoder{decoderTable.data(), static_cast<uint8_t>(header[9])});
-    return Record("CreateDecoder", size);
+    Record("CreateDecoder", size);
+    return standIn->creationResult;
 }
 
 extern "C" int32_t TBE_CreateAudioEngine(Engine** engine, uint8_t* settings) {
@@ -371,7 +382,8 @@ extern "C" int32_t TBE_CreateAudioEngine(Engine** engine, uint8_t* settings) {
         standIn->refusedCreation == 2)
         return -1;
     *engine = objects->Make(Kind::engine, Engine{engineTable.data()});
-    return Record("CreateEngine");
+    Record("CreateEngine");
+    return standIn->creationResult;
 }
 
 extern "C" void TBE_DestroyAudioEngine(Engine** variable) {

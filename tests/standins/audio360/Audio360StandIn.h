@@ -50,6 +50,10 @@ public:
     std::atomic<int32_t> enqueueLimit = 1 << 20;
     // Decoder, engine and queue are made in this order; 1 refuses the decoder.
     std::atomic<int> refusedCreation = 0;
+    // What a creating call answers when it makes its object: 0, or 1 for pending.
+    std::atomic<int32_t> creationResult = 0;
+    // What the engine's start answers: 0, 1 for pending, or a failure.
+    std::atomic<int32_t> startResult = 0;
     std::atomic<int> liveObjectCount = 0;
     // As the last engine was given them, and the text that they named as the device.
     std::array<uint8_t, 112> engineSettings = {};
