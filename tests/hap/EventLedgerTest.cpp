@@ -17,8 +17,15 @@ ComPtr<IMFSample> MakeSample(std::optional<int64_t> timeHns) {
     return sample;
 }
 
+// As the host has it once it has sent the start of stream.
+EventLedger StartedLedger() {
+    EventLedger ledger;
+    ledger.Start();
+    return ledger;
+}
+
 // The stand-in host ends the test program when a transform breaks one of its rules; each rule is shown
-// here with an answer that breaks it.
+// here with an event or an answer that breaks it.
 TEST(EventLedger, EndsTheProgramOnAnAnswerThatBreaksTheProtocol) {
     const struct {
         const char* misuse;
@@ -55,6 +62,7 @@ TEST(EventLedger, EndsTheProgramOnAnAnswerThatBreaksTheProtocol) {
          [](EventLedger& ledger) {
              ledger.Record(METransformNeedInput);
              ledger.Flush(false);
+             ledger.Start();
              ledger.Record(METransformNeedInput);
              ledger.AnswerInputRequest(MF_E_NOTACCEPTING);
          }},
@@ -66,12 +74,19 @@ TEST(EventLedger, EndsTheProgramOnAnAnswerThatBreaksTheProtocol) {
              ledger.Record(METransformHaveOutput);
              ledger.AnswerOutputOffer(E_UNEXPECTED, nullptr, 0);
          }},
+        {"asked for input before its start", [](EventLedger&) { EventLedger().Record(METransformNeedInput); }},
+        {"asked for input between a flush and the next start of stream",
+         [](EventLedger& ledger) {
+             ledger.Flush(true);
+             ledger.Record(METransformHaveOutput);
+             ledger.Record(METransformNeedInput);
+         }},
     };
     for (const auto& [misuse, answer] : cases) {
         SCOPED_TRACE(misuse);
         EXPECT_EXIT(
             {
-                EventLedger ledger;
+                EventLedger ledger = StartedLedger();
                 answer(ledger);
                 std::exit(0);
             },
@@ -80,10 +95,11 @@ TEST(EventLedger, EndsTheProgramOnAnAnswerThatBreaksTheProtocol) {
 }
 
 TEST(EventLedger, LetsATransformRefuseAsManyAnswersAsItHadEventsBeforeAFlush) {
-    EventLedger ledger;
+    EventLedger ledger = StartedLedger();
     for (const MediaEventType type : {METransformNeedInput, METransformNeedInput, METransformHaveOutput})
         ledger.Record(type);
     ledger.Flush(true);
+    ledger.Start();
     ledger.Record(METransformNeedInput);
     EXPECT_FALSE(ledger.AnswerInputRequest(MF_E_NOTACCEPTING));
     EXPECT_TRUE(ledger.AnswerInputRequest(S_OK));

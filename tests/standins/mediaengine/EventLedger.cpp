@@ -9,6 +9,7 @@ bool CarriesOutput(IMFSample* sample, DWORD status) {
 }
 
 void EventLedger::Record(MediaEventType type) {
+    RequireProperUse(type != METransformNeedInput || !earlyRequest_, earlyRequest_);
     inputRequests_ += type == METransformNeedInput;
     outputOffers_ += type == METransformHaveOutput;
 }
@@ -17,6 +18,7 @@ void EventLedger::Flush(bool keepsStale) {
     if (!keepsStale) inputRequests_ = outputOffers_ = 0;
     staleInputRequests_ = inputRequests_;
     staleOutputOffers_ = outputOffers_;
+    earlyRequest_ = "a transform asked for input between a flush and the next start of stream";
 }
 
 bool EventLedger::AnswerInputRequest(HRESULT result) {

@@ -5,14 +5,19 @@
 namespace Pelora::Testing {
 
 // The requests and offers of an asynchronous transform that are still to be answered, and the checks on
-// its answers. A host may still answer an event from before a flush, once that flush is over: the
-// transform may then refuse as many answers as there were such events, but it may not make up a sample.
+// its events and answers. A host may still answer an event from before a flush, once that flush is over:
+// the transform may then refuse as many answers as there were such events, but it may not make up a
+// sample. A transform may ask for input only from a start of stream on, and not again after a flush
+// before the next start.
 class EventLedger {
 public:
     // METransformNeedInput and METransformHaveOutput; others are ignored.
     void Record(MediaEventType type);
-    // Forgets the events from before a flush, or keeps them to be answered.
+    // Forgets the events from before a flush, or keeps them to be answered. What is recorded next was sent
+    // after the flush.
     void Flush(bool keepsStale);
+    // The host has sent the start of stream.
+    void Start() { earlyRequest_ = nullptr; }
 
     bool WantsInput() const { return inputRequests_ > 0; }
     bool HasOffer() const { return outputOffers_ > 0; }
@@ -29,6 +34,8 @@ private:
     // Refusals that a transform may give because of events from before a flush.
     int staleInputRequests_ = 0;
     int staleOutputOffers_ = 0;
+    // What a request for input would be now; null while requests are welcome.
+    const char* earlyRequest_ = "a transform asked for input before its start";
 };
 
 // A sample that a transform's output call has filled, unless its status says that it is empty.

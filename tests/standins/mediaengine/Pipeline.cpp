@@ -170,16 +170,22 @@ private:
         startHns_ = state_.positionHns;
         ConnectBranches();
         std::vector<bool> selection(feed_->Describe().streams.size());
+        // The effects are flushed before the feed moves and started after it, so that an effect that asks
+        // for input too early meets the time that the feed takes.
         Unlocked([&] {
             arrivedFrame_ = upcomingFrame_ = {};
             for (Output* output : {&video_, &audio_}) {
                 output->reachHns = kNoTime;
                 output->isDrained = !output->branch;
                 if (!output->branch) continue;
-                output->branch->Start();
+                output->branch->Flush();
                 selection[output->branch->Stream()] = true;
             }
-            if (video_.branch || audio_.branch) feed_->Start(startHns_, selection);
+            if (!video_.branch && !audio_.branch) return;
+            feed_->Start(startHns_, selection);
+            for (Output* output : {&video_, &audio_}) {
+                if (output->branch) output->branch->Start();
+            }
         });
     }
 

@@ -17,9 +17,15 @@ void StreamBranch::Negotiate(const ComPtr<IMFMediaType>& sourceType) {
 }
 
 void StreamBranch::Start() {
-    // The first sample of a new format is kept only across its own renegotiation.
-    if (std::exchange(isStreaming_, true)) firstOfNewFormat_ = {};
+    isStreaming_ = true;
     for (TransformStage& stage : stages_) stage.Start();
+}
+
+void StreamBranch::Flush() {
+    if (!isStreaming_) return;
+    // The first sample of a new format is kept only across its own renegotiation.
+    firstOfNewFormat_ = {};
+    for (TransformStage& stage : stages_) stage.Flush();
 }
 
 void StreamBranch::End() {

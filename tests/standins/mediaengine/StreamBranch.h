@@ -15,8 +15,10 @@ public:
     size_t Stream() const { return stream_; }
     IMFMediaType* OutputType() const { return outputType_.Get(); }
 
-    // Starts streaming, or restarts it at a new position: everything under way is dropped.
+    // Starts streaming, or once flushed restarts it at a new position.
     void Start();
+    // Drops everything under way, before the feed goes to a new position.
+    void Flush();
     // Drops everything under way and ends streaming.
     void End();
     void SetRate(double rate);

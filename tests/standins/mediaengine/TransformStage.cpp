@@ -37,13 +37,10 @@ TransformStage::TransformStage(ComPtr<IMFTransform> transform)
 }
 
 void TransformStage::Start() {
-    if (std::exchange(isStreaming_, true)) {
-        Flush();
-    } else {
-        Notify(MFT_MESSAGE_NOTIFY_BEGIN_STREAMING, true);
-        for (MediaEventType type = MEUnknown; events_ && PollEvent(events_.Get(), type);)
-            RequireProperUse(type != METransformNeedInput, "a transform asked for input before its start");
-    }
+    if (!std::exchange(isStreaming_, true)) Notify(MFT_MESSAGE_NOTIFY_BEGIN_STREAMING, true);
+    // What it asked for since its flush, or before its first start, it asked for too early.
+    RecordEvents();
+    ledger_.Start();
     // An asynchronous transform asks for nothing without it.
     Notify(MFT_MESSAGE_NOTIFY_START_OF_STREAM, !events_);
 }
@@ -61,9 +58,14 @@ void TransformStage::Notify(MFT_MESSAGE_TYPE message, bool isOptional) {
     if (result != E_NOTIMPL) ThrowIfFailed(result);
 }
 
+void TransformStage::RecordEvents() {
+    for (MediaEventType type = MEUnknown; events_ && PollEvent(events_.Get(), type);) ledger_.Record(type);
+}
+
 void TransformStage::Flush() {
     transform_->ProcessMessage(MFT_MESSAGE_COMMAND_FLUSH, 0);
-    for (MediaEventType type = MEUnknown; events_ && PollEvent(events_.Get(), type);) ledger_.Record(type);
+    // These may have been sent before the flush; whatever comes after them was sent after it.
+    RecordEvents();
     // Every other seek or loop answers the events from before its flush.
     ledger_.Flush(++flushCount_ % 2 == 0);
     outputs_.clear();

@@ -20,8 +20,10 @@ public:
     explicit TransformStage(ComPtr<IMFTransform> transform);
 
     // Starts streaming the first time; after that, a seek or a loop restarts it with a flush and a start
-    // of stream alone, as a host may.
+    // of stream alone, as a host may, and between the two the upstream goes to its new position.
     void Start();
+    // Drops everything under way; an asynchronous transform is then to wait for the next start.
+    void Flush();
     // Flushes and ends streaming, before the types change or the stage goes.
     void End();
 
@@ -34,7 +36,7 @@ private:
     enum class Phase { Streaming, Draining, Drained };
 
     void Notify(MFT_MESSAGE_TYPE message, bool isOptional);
-    void Flush();
+    void RecordEvents();
     void RunSynchronously(const Upstream& upstream);
     void RunAsynchronously(const Upstream& upstream);
     // False when the upstream had no sample.
