@@ -1,6 +1,7 @@
 // PELORA_SOAK_CYCLES sets the length of the run. PELORA_SOAK_SEED repeats the choices of one that failed.
 
 #include "tests/soak/Roads.h"
+#include "tests/support/Settings.h"
 
 #include <iostream>
 #include <random>

@@ -3,6 +3,7 @@
 #include "tests/soak/GpuWatch.h"
 #include "tests/soak/Roads.h"
 #include "tests/support/AllocationWatch.h"
+#include "tests/support/Settings.h"
 #include "tests/support/Shell.h"
 #include "tests/support/Wait.h"
 

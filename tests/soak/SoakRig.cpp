@@ -109,9 +109,4 @@ bool IsInPlugin(const void* address) {
                       module == GetModuleHandleW(L"PeloraVideoWinRT.dll"));
 }
 
-int ReadSetting(const char* name, int usual) {
-    const char* value = std::getenv(name);
-    return value ? std::atoi(value) : usual;
-}
-
 }  // namespace Pelora::Testing

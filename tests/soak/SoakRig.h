@@ -60,7 +60,4 @@ private:
 
 bool IsInPlugin(const void* address);
 
-// From the environment, for runs longer or other than the usual one.
-int ReadSetting(const char* name, int usual);
-
 }  // namespace Pelora::Testing

@@ -3,12 +3,14 @@
 #include "platform/PropVariant.h"
 #include "tests/standins/mediaengine/Misuse.h"
 #include "tests/support/ComIdentity.h"
+#include "tests/support/Settings.h"
 #include "tests/support/Wait.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <functional>
+#include <mutex>
 #include <random>
 
 namespace Pelora::Testing {
@@ -55,12 +57,33 @@ bool IsFromAPlugin(IUnknown* object) {
 // What a session hands to RequestSample, to find again on the sample that answers it.
 struct RequestToken final : ComObject<IUnknown> {};
 
+// Every feed of the program draws from one generator. Its seed goes to the test's output, and is taken
+// from the environment when it is set there, so that a failure seen once can be made again.
+class HabitDraws {
+public:
+    static unsigned Draw() {
+        static HabitDraws draws;
+        std::lock_guard hold(draws.mutex_);
+        return draws.generator_();
+    }
+
+private:
+    HabitDraws() {
+        const int seed = ReadSetting("PELORA_FEED_SEED", static_cast<int>(std::random_device()() >> 1));
+        std::fprintf(stderr, "source feeds: PELORA_FEED_SEED=%d\n", seed);
+        generator_.seed(static_cast<unsigned>(seed));
+    }
+
+    std::mutex mutex_;
+    std::mt19937 generator_;
+};
+
 // How this session drives its source, where the documentation leaves a session free to choose. Each
 // feed draws its own, so that over a run of tests every way is taken; the draw goes to the test's output,
 // so that a failure says which way it took.
 struct SessionHabits {
     SessionHabits() {
-        std::random_device random;
+        const auto random = &HabitDraws::Draw;
         requestsAhead = 1 + random() % 3;
         samplesBetweenPauses = random() % 2 == 0 ? 0 : 2 + random() % 5;
         stopsBeforeSeeking = random() % 2 == 0;
