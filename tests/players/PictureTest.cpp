@@ -3,6 +3,8 @@
 #include "tests/support/Hooks.h"
 #include "tests/support/Wait.h"
 
+#include <future>
+
 namespace Pelora::Testing {
 namespace {
 
@@ -239,6 +241,46 @@ TEST_P(PictureTest, AnExtractionThatIsGivenUpEndsAtOnce) {
     extraction.get();
     EXPECT_EQ(player.Engine().TickCount(), ticks);
     EXPECT_TRUE(Shows(player, 0));
+}
+
+// An attempt holds the extraction lock from start to end, and the game thread takes it to give up: so
+// it never gives up while an attempt is under way. Here an attempt stands still inside its update until
+// the game thread has met the held lock, or has returned without it.
+TEST_P(PictureTest, GivingUpAnExtractionWaitsForTheAttemptUnderWay) {
+    static std::atomic<DWORD> waitingThread = 0;
+    static std::atomic<bool> hasMetHeldLock = false;
+    static void (*sleep)(DWORD);
+    static void (*enter)(CRITICAL_SECTION*);
+    sleep = HookImport(
+        plugin.Module(), "Sleep", +[](DWORD milliseconds) {
+            if (GetCurrentThreadId() != waitingThread) sleep(milliseconds);
+        });
+    enter = HookImport(
+        plugin.Module(), "EnterCriticalSection", +[](CRITICAL_SECTION* section) {
+            if (GetCurrentThreadId() != waitingThread) return enter(section);
+            if (TryEnterCriticalSection(section)) return;
+            hasMetHeldLock = true;
+            enter(section);
+        });
+    const SteppedPlayer player(*this, clip, {.kind = GetParam()});
+    player.Engine().Change([](EngineConditions& engine) { engine.holdsTicks = true; });
+    const int ticksBefore = player.Engine().TickCount();
+    plugin.StartExtractFrame(player);
+    auto extraction = host.PostToRenderThread([&] { plugin.UnityRenderEvent(RenderEvent::ExtractFrames); });
+    ASSERT_TRUE(WaitUntil([&] { return player.Engine().TickCount() > ticksBefore; }));
+
+    std::atomic<bool> hasReturned = false;
+    auto wait = std::async(std::launch::async, [&] {
+        waitingThread = GetCurrentThreadId();
+        plugin.WaitForExtract(player);
+        hasReturned = true;
+    });
+    ASSERT_TRUE(WaitUntil([&] { return hasMetHeldLock || hasReturned; }));
+    EXPECT_FALSE(hasReturned) << "the game thread gave up while an attempt was under way";
+    player.Engine().Change([](EngineConditions& engine) { engine.holdsTicks = false; });
+    wait.get();
+    extraction.get();
+    EXPECT_TRUE(hasMetHeldLock);
 }
 
 TEST_P(PictureTest, APlayerOutlivesTheEnginesDevice) {

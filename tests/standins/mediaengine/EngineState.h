@@ -27,6 +27,8 @@ struct EngineConditions {
     // While set, a load or a seek that has begun does not complete.
     bool holdsLoading = false;
     bool holdsSeeking = false;
+    // While set, a tick that has begun does not return: the owner's update stands still in the engine.
+    bool holdsTicks = false;
 
     // The network. Ranges that are not given cover the whole media.
     std::optional<std::vector<SecondsRange>> seekable;

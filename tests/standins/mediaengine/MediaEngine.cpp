@@ -247,9 +247,10 @@ public:
 
     STDMETHODIMP OnVideoStreamTick(LONGLONG* timeHns) override {
         if (!timeHns) return E_POINTER;
-        std::lock_guard hold(state_.mutex);
+        std::unique_lock hold(state_.mutex);
         if (state_.isShutDown) return MF_E_SHUTDOWN;
         ++state_.tickCount;
+        state_.changed.wait(hold, [&] { return !state_.conditions.holdsTicks || state_.isShutDown; });
         // Without a new frame the time means nothing, so it is one that no frame has.
         *timeHns = -1;
         if (!std::exchange(state_.isDueFrameNew, false)) return S_FALSE;
