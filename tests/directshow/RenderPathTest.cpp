@@ -3,6 +3,10 @@
 #include "platform/MediaSubtype.h"
 #include "tests/directshow/PlayerTest.h"
 #include "tests/hap/HapWriter.h"
+#include "tests/support/Hooks.h"
+#include "tests/support/Wait.h"
+
+#include <d3d11.h>
 
 namespace Pelora::Testing {
 namespace {
@@ -109,6 +113,97 @@ TEST_F(RenderPath, ShowsNothingFromBeforeAFlush) {
 
     file_->Push({.data = Bytes(64, 4)});
     EXPECT_EQ(ShowNext(), 4);
+}
+
+// Holds the render thread inside the write of a frame into a texture of the given width, until the
+// flushing thread waits or has returned. Says whether it returned meanwhile.
+class HeldUpload {
+public:
+    HeldUpload(ID3D11Device* device, UINT width) {
+        ComPtr<ID3D11DeviceContext> context;
+        device->GetImmediateContext(&context);
+        width_ = width;
+        HookMethod(context.Get(), &ID3D11DeviceContext::UpdateSubresource, &UpdateSubresource, update_);
+        HookMethod(context.Get(), &ID3D11DeviceContext::Map, &Map, map_);
+        waitCondition_ = HookImport(GetModuleHandleW(L"PeloraVideo.dll"), "SleepConditionVariableCS", &Wait);
+    }
+
+    void Arm(DWORD renderThread) { heldThread_ = renderThread; }
+    bool IsHeld() const { return isHeld_; }
+    // The flush runs on the calling thread.
+    void Flush(BaseOutputPin& output) {
+        flushingThread_ = GetCurrentThreadId();
+        output.DeliverBeginFlush();
+        hasFlushReturned_ = true;
+    }
+    bool DidFlushWait() const { return doesFlushWait_; }
+    bool DidFlushReturnDuringTheUpload() const { return didFlushReturnDuringTheUpload_; }
+
+private:
+    static void Hold(ID3D11Resource* resource) {
+        D3D11_TEXTURE2D_DESC description = {};
+        if (GetCurrentThreadId() != heldThread_ || !QueryAs<ID3D11Texture2D>(resource)) return;
+        QueryAs<ID3D11Texture2D>(resource)->GetDesc(&description);
+        if (description.Width != width_) return;
+        heldThread_ = 0;
+        isHeld_ = true;
+        // A limit that runs out leaves both false, which the test reports.
+        (void)WaitUntil([] { return doesFlushWait_ || hasFlushReturned_; });
+        didFlushReturnDuringTheUpload_ = hasFlushReturned_;
+    }
+
+    static void STDMETHODCALLTYPE UpdateSubresource(ID3D11DeviceContext* context, ID3D11Resource* resource,
+                                                    UINT subresource, const D3D11_BOX* box, const void* data,
+                                                    UINT rowPitch, UINT depthPitch) {
+        Hold(resource);
+        update_(context, resource, subresource, box, data, rowPitch, depthPitch);
+    }
+
+    static HRESULT STDMETHODCALLTYPE Map(ID3D11DeviceContext* context, ID3D11Resource* resource,
+                                         UINT subresource, D3D11_MAP type, UINT flags,
+                                         D3D11_MAPPED_SUBRESOURCE* mapped) {
+        Hold(resource);
+        return map_(context, resource, subresource, type, flags, mapped);
+    }
+
+    static BOOL WINAPI Wait(CONDITION_VARIABLE* condition, CRITICAL_SECTION* section, DWORD milliseconds) {
+        if (GetCurrentThreadId() == flushingThread_) doesFlushWait_ = true;
+        return waitCondition_(condition, section, milliseconds);
+    }
+
+    static inline UINT width_ = 0;
+    static inline std::atomic<DWORD> heldThread_ = 0;
+    static inline std::atomic<DWORD> flushingThread_ = 0;
+    static inline std::atomic<bool> isHeld_ = false;
+    static inline std::atomic<bool> doesFlushWait_ = false;
+    static inline std::atomic<bool> hasFlushReturned_ = false;
+    static inline bool didFlushReturnDuringTheUpload_ = false;
+    static inline decltype(&UpdateSubresource) update_ = nullptr;
+    static inline decltype(&Map) map_ = nullptr;
+    static inline decltype(&Wait) waitCondition_ = nullptr;
+};
+
+// The streaming thread's flush and the render thread's upload meet at the frame that is being
+// uploaded: the flush waits for it, so that nothing from before the flush lands once it has returned.
+TEST_F(RenderPath, AFlushWaitsForTheUploadUnderWay) {
+    PlayScripted(MakeRgbType(4, 4), Bytes(64, 1));
+    EXPECT_EQ(ShowNext(), 1);
+    file_->Push({.data = Bytes(64, 2)});
+    HeldUpload upload(QueryAs<ID3D11Device>(host_.Device().Native()).Get(), 4);
+    DWORD renderThread = 0;
+    host_.RunOnRenderThread([&] { renderThread = GetCurrentThreadId(); });
+    upload.Arm(renderThread);
+    auto render = host_.PostToRenderThread([&] { plugin_.UnityRenderEvent(RenderEvent::Render); });
+    ASSERT_TRUE(WaitUntil([&] { return upload.IsHeld(); }));
+    auto flush = std::async(std::launch::async, [&] { upload.Flush(file_->Output()); });
+    render.get();
+    flush.get();
+    EXPECT_FALSE(upload.DidFlushReturnDuringTheUpload());
+    EXPECT_TRUE(upload.DidFlushWait());
+    file_->Output().DeliverEndFlush();
+    EXPECT_EQ(Picture().At(0, 0)[2], 2);
+    file_->Push({.data = Bytes(64, 3)});
+    EXPECT_EQ(ShowNext(), 3);
 }
 
 TEST_F(RenderPath, FollowsChangesOfSizeAndFormat) {
