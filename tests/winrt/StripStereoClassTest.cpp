@@ -24,6 +24,14 @@ protected:
     }
 
     ComPtr<IInspectable> Activate() { return Get(FindFactory(), &IActivationFactory::ActivateInstance); }
+
+    // The plugin's own count of the objects whose code the platform may still call.
+    int CountLiveObjects() {
+        const auto* count = static_cast<const std::atomic<int>*>(
+            FindSymbol(plugin.Module(), "_ZN6Pelora5WinRT10LiveObject6count_E"));
+        if (!count) throw std::runtime_error("the plugin does not count its live objects");
+        return count->load();
+    }
 };
 
 TEST_F(WinRTStripStereoClass, IsBuiltIntoThePluginAndAnswersItsInterfacesAsOneObject) {
@@ -52,11 +60,15 @@ TEST_F(WinRTStripStereoClass, IsBuiltIntoThePluginAndAnswersItsInterfacesAsOneOb
 }
 
 TEST_F(WinRTStripStereoClass, AWeakReferenceResolvesOnlyWhileTheObjectLives) {
+    const int liveBefore = CountLiveObjects();
     auto object = Activate();
     auto weak = Get(object, &IWeakReferenceSource::GetWeakReference);
     EXPECT_EQ(Get(weak, &IWeakReference::Resolve, __uuidof(IInspectable)).Get(), object.Get());
     object.Reset();
     EXPECT_FALSE(Get(weak, &IWeakReference::Resolve, __uuidof(IInspectable)));
+    EXPECT_EQ(CountLiveObjects(), liveBefore + 1) << "the object outlived its last reference";
+    weak.Reset();
+    EXPECT_EQ(CountLiveObjects(), liveBefore) << "the weak reference outlived its last reference";
 }
 
 }  // namespace
