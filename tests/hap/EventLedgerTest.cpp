@@ -74,7 +74,8 @@ TEST(EventLedger, EndsTheProgramOnAnAnswerThatBreaksTheProtocol) {
              ledger.Record(METransformHaveOutput);
              ledger.AnswerOutputOffer(E_UNEXPECTED, nullptr, 0);
          }},
-        {"asked for input before its start", [](EventLedger&) { EventLedger().Record(METransformNeedInput); }},
+        {"asked for input before its start",
+         [](EventLedger&) { EventLedger().Record(METransformNeedInput); }},
         {"asked for input between a flush and the next start of stream",
          [](EventLedger& ledger) {
              ledger.Flush(true);

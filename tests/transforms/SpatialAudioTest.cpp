@@ -179,7 +179,8 @@ TEST_F(SpatialAudio, TakesTheFirstLayoutThatIsNamed) {
         const Calls calls = library.TakeCalls();
         if (c.wanted) {
             const std::string map = std::to_string(*c.wanted);
-            EXPECT_EQ(Calls(calls.end() - 2, calls.end()), (Calls{"QueueSize " + map, "Enqueue 1 3840 " + map}));
+            EXPECT_EQ(Calls(calls.end() - 2, calls.end()),
+                      (Calls{"QueueSize " + map, "Enqueue 1 3840 " + map}));
         } else {
             EXPECT_EQ(output.status, MFT_OUTPUT_DATA_BUFFER_NO_SAMPLE);
             EXPECT_EQ(calls, (Calls{"Reset 1", "Flush", "Start", "Play"})) << "streaming begins, and no more";
@@ -194,8 +195,9 @@ TEST_F(SpatialAudio, APendingAnswerIsNoFailure) {
     Connect(spatial.Get(), MakeOpusType(4));
     Send(spatial.Get(), MFT_MESSAGE_NOTIFY_BEGIN_STREAMING);
     EXPECT_EQ(Play({7}).data, Bytes(kPacketSilenceBytes));
-    EXPECT_EQ(library.TakeCalls(), (Calls{"CreateDecoder 19", "CreateEngine", "CreateQueue", "Reset 1", "Flush",
-                                          "Start", "Play", "Decode 1 23040", "QueueSize 5", "Enqueue 7 3840 5"}));
+    EXPECT_EQ(library.TakeCalls(),
+              (Calls{"CreateDecoder 19", "CreateEngine", "CreateQueue", "Reset 1", "Flush", "Start", "Play",
+                     "Decode 1 23040", "QueueSize 5", "Enqueue 7 3840 5"}));
 }
 
 // As one that could not be made: the stream goes on, without output, whichever way the start came.
