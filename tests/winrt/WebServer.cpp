@@ -2,6 +2,7 @@
 
 #include "tests/support/Shell.h"
 #include "tests/winrt/ScriptedServer.h"
+#include "tests/winrt/TestCertificate.h"
 
 #include <fstream>
 #include <stdexcept>
@@ -10,6 +11,7 @@ namespace Pelora::Testing {
 namespace {
 
 constexpr char kConfiguration[] = R"(
+load_module /usr/lib/nginx/modules/ngx_http_echo_module.so;
 user root;
 master_process off;
 pid pid;
@@ -21,11 +23,15 @@ http {
     sendfile on;
     server {
         include listen.conf;
+        ssl_certificate cert.pem;
+        ssl_certificate_key key.pem;
         location /open/ { alias files/; }
         location /untagged/ { alias files/; etag off; }
         location /unranged/ { alias files/; max_ranges 0; add_header Accept-Ranges none; }
         location /guarded/ { alias files/; if ($http_x_custom != 1) { return 403; } }
         location /keys/ { alias files/; if ($http_authorization != "Bearer secret") { return 401; } }
+        location = /keys/endless { echo -n 0123456789abcdef; echo_flush; echo_sleep 3600; }
+        location ~ ^/relay/(\d+)/(.*)$ { proxy_pass http://127.0.0.1:$1/$2; proxy_buffering off; }
     }
 })";
 
@@ -34,6 +40,7 @@ http {
 WebServer::WebServer() {
     CaptureShell("mkdir -p " + PathOf(""));
     std::ofstream(folder_ + "/nginx.conf", std::ios::binary) << kConfiguration;
+    WriteTestCertificate(folder_);
     // Another test may take the port between the choice and the start.
     if (!Start() && !Start() && !Start()) throw std::runtime_error("nginx did not start");
 }
@@ -47,13 +54,23 @@ WebServer::~WebServer() {
 // nginx is listening by the time it leaves the foreground.
 bool WebServer::Start() {
     port_ = ScriptedServer().Port();
-    std::ofstream(folder_ + "/listen.conf") << "listen 127.0.0.1:" << port_ << ";";
+    securePort_ = ScriptedServer().Port();
+    std::ofstream(folder_ + "/listen.conf")
+        << "listen 127.0.0.1:" << port_ << "; listen 127.0.0.1:" << securePort_ << " ssl;";
     return RunShell("/usr/sbin/nginx -p " + folder_ +
                     " -c nginx.conf -e errors </dev/null >/dev/null 2>&1") == 0;
 }
 
 std::wstring WebServer::Url(const std::string& path) const {
     return L"http://127.0.0.1:" + std::to_wstring(port_) + std::wstring(path.begin(), path.end());
+}
+
+std::wstring WebServer::SecureUrl(const std::string& path, const std::wstring& host) const {
+    return L"https://" + host + L":" + std::to_wstring(securePort_) + std::wstring(path.begin(), path.end());
+}
+
+std::wstring WebServer::Relay(const ScriptedServer& server) const {
+    return SecureUrl("/relay/" + std::to_string(server.Port()) + "/file");
 }
 
 std::vector<WebServer::Request> WebServer::Log() const {

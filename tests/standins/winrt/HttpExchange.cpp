@@ -29,8 +29,16 @@ HttpExchange::HttpExchange(const std::wstring& url, const Headers& requestHeader
     session_.reset(Checked(WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY, nullptr, nullptr, 0)));
     Checked(WinHttpSetTimeouts(session_.get(), 0, 0, 0, 0));
     connection_.reset(Checked(WinHttpConnect(session_.get(), host.c_str(), parts.nPort, 0)));
-    request_.reset(Checked(
-        WinHttpOpenRequest(connection_.get(), L"GET", parts.lpszUrlPath, nullptr, nullptr, nullptr, 0)));
+    const bool isSecure = parts.nScheme == INTERNET_SCHEME_HTTPS;
+    request_.reset(Checked(WinHttpOpenRequest(connection_.get(), L"GET", parts.lpszUrlPath, nullptr, nullptr,
+                                              nullptr, isSecure ? WINHTTP_FLAG_SECURE : 0)));
+    if (isSecure) {
+        // The tests' servers have certificates of their own making, which no authority signed.
+        DWORD trustAnyCertificate = SECURITY_FLAG_IGNORE_UNKNOWN_CA | SECURITY_FLAG_IGNORE_CERT_CN_INVALID |
+                                    SECURITY_FLAG_IGNORE_CERT_DATE_INVALID;
+        Checked(WinHttpSetOption(request_.get(), WINHTTP_OPTION_SECURITY_FLAGS, &trustAnyCertificate,
+                                 sizeof(trustAnyCertificate)));
+    }
     // Wine shares kept connections between sessions, and a test's servers come and go.
     DWORD disabled = WINHTTP_DISABLE_KEEP_ALIVE;
     Checked(WinHttpSetOption(request_.get(), WINHTTP_OPTION_DISABLE_FEATURE, &disabled, sizeof(disabled)));

@@ -22,7 +22,8 @@ std::wstring TextAfter(const std::wstring& line, std::wstring_view mark) {
 
 Playlist ParsePlaylist(const Bytes& text, const std::wstring& url) {
     const auto resolve = [&](const std::wstring& name) {
-        return name.starts_with(L"http:") ? name : url.substr(0, url.rfind(L'/') + 1) + name;
+        const bool isAbsolute = name.starts_with(L"http:") || name.starts_with(L"https:");
+        return isAbsolute ? name : url.substr(0, url.rfind(L'/') + 1) + name;
     };
     std::wistringstream lines(std::wstring(text.begin(), text.end()));
     std::wstring line;
