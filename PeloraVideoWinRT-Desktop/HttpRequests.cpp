@@ -21,6 +21,16 @@ ComPtr<IHttpRequestMessage> CreateGetRequest(IUriRuntimeClass* uri) {
     return Get(GetFactory(ClassName::kHttpRequestMessage), &IHttpRequestMessageFactory::Create, method, uri);
 }
 
+// The scheme comes from the text as it was given, which Wine's URI keeps while it knows no scheme name.
+bool IsSecure(IUriRuntimeClass* uri) {
+    const HString text = Get(uri, &IUriRuntimeClass::get_RawUri);
+    const std::wstring_view scheme = text.View().substr(0, text.View().find(L':'));
+    constexpr std::wstring_view kSecure = L"https";
+    return scheme.size() < text.View().size() &&
+           CompareStringOrdinal(scheme.data(), static_cast<int>(scheme.size()), kSecure.data(),
+                                static_cast<int>(kSecure.size()), TRUE) == CSTR_EQUAL;
+}
+
 ComPtr<HttpResponseOperation> SendRequest(IHttpClient* client, IHttpRequestMessage* request) {
     return Get(client, &IHttpClient::SendRequestWithOptionAsync, request,
                HttpCompletionOption::ResponseHeadersRead);

@@ -11,6 +11,9 @@ ComPtr<IHttpClient> CreateHttpClient(std::wstring_view headerLines = {});
 
 ComPtr<IHttpRequestMessage> CreateGetRequest(IUriRuntimeClass* uri);
 
+// Whether the URI names HTTP over TLS.
+bool IsSecure(IUriRuntimeClass* uri);
+
 // Completes when the response's headers have arrived; its body is not read ahead.
 ComPtr<HttpResponseOperation> SendRequest(IHttpClient* client, IHttpRequestMessage* request);
 

@@ -154,6 +154,7 @@ private:
     ComPtr<IMediaPlayer> mediaPlayer_;
     ComPtr<IAdaptiveMediaSource> adaptiveSource_;
     ComPtr<IAsyncAction> pendingOpen_;
+    bool isPresentationSecure_ = false;  // whether a bearer token may go with its key requests
 
     // Each has one writer until the gate is closed.
     std::vector<Subscription> sourceEvents_;

@@ -34,7 +34,7 @@ ComPtr<IMediaSource2> CreateSourceFromStream(const ComPtr<IRandomAccessStreamWit
 std::shared_ptr<const Credentials> CopyCredentials(const AuthData& data) {
     auto credentials = std::make_shared<Credentials>();
     if (data.authString) credentials->authString = data.authString;
-    if (data.bearerToken) credentials->bearerToken = data.bearerToken;
+    if (data.bearerToken && IsSendableToken(data.bearerToken)) credentials->bearerToken.emplace(data.bearerToken);
     if (data.key && data.keyLength > 0) credentials->key.assign(data.key, data.key + data.keyLength);
     return credentials;
 }
@@ -51,6 +51,7 @@ bool PlayerInstance::OpenMedia(const wchar_t* url, const wchar_t* headers, bool 
         url && GuardQuietly([&] {
             const auto uri = CreateUri(url);
             gate_ = std::make_shared<CallbackGate>();
+            isPresentationSecure_ = IsSecure(uri.Get());
             CreateFrameServer(tenBitTextures ? TextureFormat::Rgb10A2 : TextureFormat::Bgra8);
             OpenSource(uri, headers, highestInitialBitrate);
         });
@@ -215,7 +216,7 @@ void PlayerInstance::OnDownloadRequested(IAdaptiveMediaSource*, DownloadRequest*
     std::unique_lock hold(flagsLock_);
     const auto credentials = credentials_;
     hold.unlock();
-    if (credentials) AnswerKeyRequest(request, *credentials, gate_->Closing());
+    if (credentials) AnswerKeyRequest(request, *credentials, isPresentationSecure_, gate_->Closing());
 }
 
 }  // namespace Pelora::WinRT

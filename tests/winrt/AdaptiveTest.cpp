@@ -1,3 +1,4 @@
+#include "tests/support/Hooks.h"
 #include "tests/support/Shell.h"
 #include "tests/winrt/PlayerFixture.h"
 #include "tests/winrt/ScriptedServer.h"
@@ -27,6 +28,9 @@ protected:
     }
 
     bool OpenGuarded() { return Open(server.Url("/guarded/stream.m3u8"), WebServer::kCustomHeader); }
+    bool OpenGuardedOverTls() {
+        return Open(server.SecureUrl("/guarded/stream.m3u8"), WebServer::kCustomHeader);
+    }
 
     void SetAuthData(const AuthData& data) { plugin.SetNextAuthData(player, &data); }
 
@@ -39,14 +43,28 @@ protected:
         return server.Log();
     }
 
+    // What the key requests carried, those under way excepted.
+    std::vector<std::string> AuthorizationsOfKeyRequests() {
+        std::vector<std::string> authorizations;
+        for (const WebServer::Request& request : server.Log()) {
+            if (request.path.starts_with("/keys/")) authorizations.push_back(request.authorization);
+        }
+        return authorizations;
+    }
+
+    UINT32 WaitForKeyStatus() {
+        EXPECT_TRUE(WaitUntil([&] { return record.Get(&RuntimeRecord::keyStatus).has_value(); }));
+        return record.Get(&RuntimeRecord::keyStatus).value_or(0);
+    }
+
     WebServer server;
 };
 
 TEST_F(WinRTAdaptive, TheTokenGoesWithKeyRequestsOnly) {
-    Publish("stream.m3u8", server.Url("/keys/key"));
+    Publish("stream.m3u8", server.SecureUrl("/keys/key"));
     SetAuthData(
         {.bearerToken = std::wstring(WebServer::kToken).c_str(), .key = kKey.data(), .keyLength = -16});
-    ASSERT_TRUE(OpenGuarded() && WaitUntilOpen());
+    ASSERT_TRUE(OpenGuardedOverTls() && WaitUntilOpen());
     EXPECT_EQ(record.Get(&RuntimeRecord::sourceKind), SourceKind::Adaptive);
     EXPECT_EQ(plugin.GetDuration(player), 2);
     EXPECT_LT(MeanDifference(ReadPicture(ShowFrame(45).texture), DecodeFrames(GenerateNumberedClip())[45]),
@@ -56,6 +74,35 @@ TEST_F(WinRTAdaptive, TheTokenGoesWithKeyRequestsOnly) {
         const bool isKey = request.path == "/keys/key";
         EXPECT_EQ(request.authorization, isKey ? "Bearer secret" : "") << request.path;
         EXPECT_EQ(request.custom, isKey ? "" : "1") << request.path;
+    }
+}
+
+// Anyone who can write or alter a playlist names its key's address.
+TEST_F(WinRTAdaptive, TheTokenTravelsOnlyOverTlsForAPresentationOverTls) {
+    const struct {
+        std::wstring playlistUrl;
+        std::wstring keyUrl;
+        bool isSent;
+    } cases[] = {{server.SecureUrl("/guarded/stream.m3u8"), server.SecureUrl("/keys/key"), true},
+                 {server.SecureUrl("/guarded/stream.m3u8"), server.SecureUrl("/keys/key", L"localhost"), true},
+                 {server.SecureUrl("/guarded/stream.m3u8"), server.Url("/keys/key"), false},
+                 {server.Url("/guarded/stream.m3u8"), server.SecureUrl("/keys/key"), false}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(&test - cases);
+        const size_t keyRequestsBefore = AuthorizationsOfKeyRequests().size();
+        Publish("stream.m3u8", test.keyUrl);
+        SetAuthData({.bearerToken = WebServer::kToken});
+        ASSERT_TRUE(Open(test.playlistUrl, WebServer::kCustomHeader));
+        if (test.isSent) {
+            EXPECT_TRUE(WaitUntilOpen());
+            LogAfterASegment();
+        } else {
+            EXPECT_EQ(WaitForError(), PlayerErrorCode::LoadFailed);
+        }
+        EXPECT_EQ(record.Get(&RuntimeRecord::keyStatus), test.isSent ? 0 : 0x80190191);
+        const auto authorizations = AuthorizationsOfKeyRequests();
+        EXPECT_EQ(std::vector(authorizations.begin() + keyRequestsBefore, authorizations.end()),
+                  test.isSent ? std::vector<std::string>{"Bearer secret"} : std::vector<std::string>{});
     }
 }
 
@@ -72,14 +119,14 @@ TEST_F(WinRTAdaptive, AFailedKeyRequestGivesItsStatus) {
         std::wstring keyUrl;
         const wchar_t* token;
         UINT32 status;
-    } cases[] = {{server.Url("/keys/key"), L"wrong", 0x80190191},
-                 {server.Url("/keys/missing"), WebServer::kToken, 0x80190194},
-                 {server.Url("/guarded/key"), WebServer::kToken, 0x80190001},
-                 {L"http://127.0.0.1:1/key", WebServer::kToken, 0x80190001}};
+    } cases[] = {{server.SecureUrl("/keys/key"), L"wrong", 0x80190191},
+                 {server.SecureUrl("/keys/missing"), WebServer::kToken, 0x80190194},
+                 {server.SecureUrl("/guarded/key"), WebServer::kToken, 0x80190001},
+                 {L"https://127.0.0.1:1/key", WebServer::kToken, 0x80190001}};
     for (const auto& test : cases) {
         Publish("stream.m3u8", test.keyUrl);
         SetAuthData({.bearerToken = test.token, .keyLength = 5});
-        ASSERT_TRUE(OpenGuarded());
+        ASSERT_TRUE(OpenGuardedOverTls());
         EXPECT_EQ(WaitForError(), PlayerErrorCode::LoadFailed);
         EXPECT_EQ(record.Get(&RuntimeRecord::keyStatus), test.status) << &test - cases;
     }
@@ -93,15 +140,101 @@ TEST_F(WinRTAdaptive, AFailedKeyRequestGivesItsStatus) {
 TEST_F(WinRTAdaptive, AKeyRequestThatHangsHoldsNothingUp) {
     for (const auto end : {plugin.CloseMedia, plugin.DestroyPlayer}) {
         ScriptedServer silent;
-        Publish("stream.m3u8", silent.Url());
+        Publish("stream.m3u8", server.Relay(silent));
         SetAuthData({.bearerToken = WebServer::kToken});
-        ASSERT_TRUE(OpenGuarded());
+        ASSERT_TRUE(OpenGuardedOverTls());
         ASSERT_TRUE(WaitUntil([&] { return !silent.Requests().empty(); }));
         plugin.SetNextAuthData(player, nullptr);
         plugin.RunFrame(player);
         end(player);
     }
     player = nullptr;
+}
+
+TEST_F(WinRTAdaptive, AKeyAnswerIsBoundedInLength) {
+    const struct {
+        size_t length;
+        UINT32 status;
+    } cases[] = {{64 * 1024, 0}, {64 * 1024 + 1, 0x80190001}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.length);
+        WriteBytes(server.PathOf("long"), Bytes(test.length, 7));
+        Publish("stream.m3u8", server.SecureUrl("/keys/long"));
+        SetAuthData({.bearerToken = WebServer::kToken});
+        ASSERT_TRUE(OpenGuardedOverTls());
+        // Neither length fits the cipher, so either way the presentation fails.
+        EXPECT_EQ(WaitForError(), PlayerErrorCode::LoadFailed);
+        EXPECT_EQ(record.Get(&RuntimeRecord::keyStatus), test.status);
+    }
+}
+
+// The deadline's timer is held back until the answer has begun, and then made to expire at once.
+TEST_F(WinRTAdaptive, AKeyAnswerThatNeverEndsFailsAtTheDeadline) {
+    static decltype(&SetThreadpoolTimer) setTimer;
+    static std::atomic<PTP_TIMER> heldTimer = nullptr;
+    static std::atomic<int64_t> heldDueTime = 0;
+    setTimer = HookImport(
+        plugin.Module(), "SetThreadpoolTimer", +[](PTP_TIMER timer, FILETIME* due, DWORD period, DWORD window) {
+            if (!due) return setTimer(timer, due, period, window);
+            heldDueTime = static_cast<int64_t>(uint64_t{due->dwHighDateTime} << 32 | due->dwLowDateTime);
+            heldTimer = timer;
+        });
+    Publish("stream.m3u8", server.SecureUrl("/keys/endless"));
+    SetAuthData({.bearerToken = WebServer::kToken});
+    ASSERT_TRUE(OpenGuardedOverTls());
+    ASSERT_TRUE(WaitUntil([] { return heldTimer != nullptr; }));
+    EXPECT_EQ(heldDueTime, -30 * 10'000'000LL);  // relative, in 100-ns units
+
+    EXPECT_FALSE(record.Get(&RuntimeRecord::keyStatus));
+    FILETIME past{};
+    setTimer(heldTimer, &past, 0, 0);
+    EXPECT_EQ(WaitForKeyStatus(), 0x80190001);
+    EXPECT_EQ(WaitForError(), PlayerErrorCode::LoadFailed);
+}
+
+TEST_F(WinRTAdaptive, ATokenThatCouldSplitItsHeaderLineIsNotStored) {
+    Publish("stream.m3u8", server.SecureUrl("/keys/key"));
+    for (const wchar_t* token : {L"secret\r\nX-Custom: 1", L"secret X"}) {
+        const size_t keyRequestsBefore = AuthorizationsOfKeyRequests().size();
+        SetAuthData({.bearerToken = token});
+        ASSERT_TRUE(Open(server.SecureUrl("/open/stream.m3u8")));
+        // With nothing stored, the platform fetches the key itself, which the server refuses.
+        EXPECT_EQ(WaitForError(), PlayerErrorCode::LoadFailed);
+        EXPECT_EQ(record.Get(&RuntimeRecord::keyStatus), 0);
+        ASSERT_TRUE(WaitUntil([&] { return AuthorizationsOfKeyRequests().size() > keyRequestsBefore; }));
+        for (const WebServer::Request& request : server.Log()) EXPECT_EQ(request.custom, "") << request.path;
+        EXPECT_EQ(AuthorizationsOfKeyRequests().back(), "");
+    }
+}
+
+// Memory that the plugin frees may be handed out again, or end up in a crash dump.
+TEST_F(WinRTAdaptive, StoredSecretsAreWipedBeforeTheirMemoryIsFreed) {
+    static decltype(&free) release;
+    static std::atomic<int> releaseCount = 0;
+    static std::atomic<int> secretCount = 0;
+    static const std::wstring token = L"wipe-me-0123456789";
+    release = HookImport(plugin.Module(), "free", +[](void* block) {
+        if (block) {
+            const std::string_view bytes(static_cast<const char*>(block), _msize(block));
+            const auto contains = [&](const void* secret, size_t size) {
+                return bytes.find(std::string_view(static_cast<const char*>(secret), size)) != bytes.npos;
+            };
+            secretCount += contains(token.data(), token.size() * sizeof(wchar_t)) ||
+                           contains(kKey.data(), kKey.size());
+            ++releaseCount;
+        }
+        release(block);
+    });
+    Publish("stream.m3u8", server.SecureUrl("/keys/key"));
+    // A downloaded key goes through the plugin's memory too.
+    SetAuthData({.bearerToken = WebServer::kToken});
+    ASSERT_TRUE(OpenGuardedOverTls() && WaitUntilOpen());
+    SetAuthData({.bearerToken = token.c_str(), .key = kKey.data(), .keyLength = 16});
+    SetAuthData({.bearerToken = L"x"});
+    plugin.SetNextAuthData(player, nullptr);
+    plugin.DestroyPlayer(std::exchange(player, plugin.CreatePlayer()));
+    EXPECT_GT(releaseCount, 0);
+    EXPECT_EQ(secretCount, 0);
 }
 
 TEST_F(WinRTAdaptive, StartsAtTheHighestBitrateWhenAsked) {
