@@ -2,6 +2,7 @@
 
 #include "platform/Immortal.h"
 #include "platform/MediaFoundation.h"
+#include "platform/SystemLibrary.h"
 #include "renderer/ConvertFormatBlit.h"
 #include "renderer/RendererFactory.h"
 #include "renderer/UnityGraphics.h"
@@ -14,7 +15,7 @@ namespace {
 bool isDeviceManagerLocked = false;
 
 bool HasPlatformMediaPlayer() {
-    return IsWindows10OrGreater() && LoadLibraryW(L"Windows.Media.Playback.MediaPlayer.dll");
+    return IsWindows10OrGreater() && LoadSystemLibrary(L"Windows.Media.Playback.MediaPlayer.dll");
 }
 
 // The platform's media player decodes on the device of this process-wide manager.

@@ -6,6 +6,7 @@
 #include "PeloraVideoDesktop/players/software/MediaEnginePlayer.h"
 #include "platform/Immortal.h"
 #include "platform/MediaFoundation.h"
+#include "platform/SystemLibrary.h"
 #include "renderer/ConvertFormatBlit.h"
 #include "renderer/RendererFactory.h"
 #include "renderer/UnityGraphics.h"
@@ -33,7 +34,7 @@ bool StartCom() {
 
 // The N editions of Windows lack the library, and calling into a missing delay-loaded one would raise.
 HRESULT StartMediaFoundation() {
-    return LoadLibraryW(L"MFPlat.dll") ? MFStartup(MF_VERSION, MFSTARTUP_FULL) : E_NOTIMPL;
+    return LoadSystemLibrary(L"MFPlat.dll") ? MFStartup(MF_VERSION, MFSTARTUP_FULL) : E_NOTIMPL;
 }
 
 bool CreatePrivateRenderer() {
