@@ -168,7 +168,8 @@ TEST_F(WinRTAdaptive, AKeyAnswerIsBoundedInLength) {
     }
 }
 
-// The deadline's timer is held back until the answer has begun, and then made to expire at once.
+// The deadline's timer is held back until the plugin reads the answer's body, and then made to
+// expire at once.
 TEST_F(WinRTAdaptive, AKeyAnswerThatNeverEndsFailsAtTheDeadline) {
     static decltype(&SetThreadpoolTimer) setTimer;
     static std::atomic<PTP_TIMER> heldTimer = nullptr;
@@ -179,13 +180,18 @@ TEST_F(WinRTAdaptive, AKeyAnswerThatNeverEndsFailsAtTheDeadline) {
             heldDueTime = static_cast<int64_t>(uint64_t{due->dwHighDateTime} << 32 | due->dwLowDateTime);
             heldTimer = timer;
         });
+    std::atomic<bool> isReadingBody = false;
+    script.Set(&RuntimeScript::onStep, [&](RuntimeStep step) {
+        if (step == RuntimeStep::BodyRead && heldTimer) isReadingBody = true;  // not a playlist
+    });
     Publish("stream.m3u8", server.SecureUrl("/keys/endless"));
     SetAuthData({.bearerToken = WebServer::kToken});
     ASSERT_TRUE(OpenGuardedOverTls());
-    ASSERT_TRUE(WaitUntil([] { return heldTimer != nullptr; }));
+    ASSERT_TRUE(WaitUntil([&] { return heldTimer && isReadingBody; }));
     EXPECT_EQ(heldDueTime, -30 * 10'000'000LL);  // relative, in 100-ns units
 
-    EXPECT_FALSE(record.Get(&RuntimeRecord::keyStatus));
+    // Else the request is over and its timer gone.
+    ASSERT_FALSE(record.Get(&RuntimeRecord::keyStatus));
     FILETIME past{};
     setTimer(heldTimer, &past, 0, 0);
     EXPECT_EQ(WaitForKeyStatus(), 0x80190001);

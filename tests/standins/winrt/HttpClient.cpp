@@ -58,6 +58,7 @@ public:
                            ReadOperation** operation) override {
         RETURN_IF_FAILED(buffer->put_Length(count));
         RequireProperUse(!isReading_.exchange(true), "a body was read during a read, or after a failed one");
+        ReachStep(RuntimeStep::BodyRead);
         return StartAsync(
             operation, [self = ComPtr<Body>(this), filled = ComPtr<IBuffer>(buffer)](const std::stop_token&) {
                 filled->put_Length(self->Read(ViewBytes(filled.Get())));

@@ -37,7 +37,7 @@ struct ScriptedTrack {
 
 // Places on the platform's threads where a test may hold them. An event's handlers are already
 // chosen there, so removing one no longer stops its call.
-enum class RuntimeStep { FrameEvent, FrameCopy, CueEvent, SeekEvent };
+enum class RuntimeStep { FrameEvent, FrameCopy, CueEvent, SeekEvent, BodyRead };
 
 struct RuntimeScript {
     bool hasFrameServer = true;
