@@ -73,9 +73,9 @@ ComPtr<KeyBuffer> ReadKey(IHttpResponseMessage* response, const std::stop_token&
     for (UINT32 length = 0;;) {
         if (length > kLongestKey) throw HResultError{E_BOUNDS};
         const auto room = Make<BufferTail>(key, length);
-        const auto answer = Wait(Get(body, &IInputStream::ReadAsync, room, kLongestKey + 1 - length,
-                                     InputStreamOptions::Partial),
-                                 stop);
+        const auto answer = Wait(
+            Get(body, &IInputStream::ReadAsync, room, kLongestKey + 1 - length, InputStreamOptions::Partial),
+            stop);
         const UINT32 count = PlaceRead(answer.Get(), room.Get());
         if (count == 0) return key;
         length += count;

@@ -34,7 +34,8 @@ ComPtr<IMediaSource2> CreateSourceFromStream(const ComPtr<IRandomAccessStreamWit
 std::shared_ptr<const Credentials> CopyCredentials(const AuthData& data) {
     auto credentials = std::make_shared<Credentials>();
     if (data.authString) credentials->authString = data.authString;
-    if (data.bearerToken && IsSendableToken(data.bearerToken)) credentials->bearerToken.emplace(data.bearerToken);
+    if (data.bearerToken && IsSendableToken(data.bearerToken))
+        credentials->bearerToken.emplace(data.bearerToken);
     if (data.key && data.keyLength > 0) credentials->key.assign(data.key, data.key + data.keyLength);
     return credentials;
 }

@@ -83,10 +83,11 @@ TEST_F(WinRTAdaptive, TheTokenTravelsOnlyOverTlsForAPresentationOverTls) {
         std::wstring playlistUrl;
         std::wstring keyUrl;
         bool isSent;
-    } cases[] = {{server.SecureUrl("/guarded/stream.m3u8"), server.SecureUrl("/keys/key"), true},
-                 {server.SecureUrl("/guarded/stream.m3u8"), server.SecureUrl("/keys/key", L"localhost"), true},
-                 {server.SecureUrl("/guarded/stream.m3u8"), server.Url("/keys/key"), false},
-                 {server.Url("/guarded/stream.m3u8"), server.SecureUrl("/keys/key"), false}};
+    } cases[] = {
+        {server.SecureUrl("/guarded/stream.m3u8"), server.SecureUrl("/keys/key"), true},
+        {server.SecureUrl("/guarded/stream.m3u8"), server.SecureUrl("/keys/key", L"localhost"), true},
+        {server.SecureUrl("/guarded/stream.m3u8"), server.Url("/keys/key"), false},
+        {server.Url("/guarded/stream.m3u8"), server.SecureUrl("/keys/key"), false}};
     for (const auto& test : cases) {
         SCOPED_TRACE(&test - cases);
         const size_t keyRequestsBefore = AuthorizationsOfKeyRequests().size();
@@ -175,7 +176,8 @@ TEST_F(WinRTAdaptive, AKeyAnswerThatNeverEndsFailsAtTheDeadline) {
     static std::atomic<PTP_TIMER> heldTimer = nullptr;
     static std::atomic<int64_t> heldDueTime = 0;
     setTimer = HookImport(
-        plugin.Module(), "SetThreadpoolTimer", +[](PTP_TIMER timer, FILETIME* due, DWORD period, DWORD window) {
+        plugin.Module(), "SetThreadpoolTimer",
+        +[](PTP_TIMER timer, FILETIME* due, DWORD period, DWORD window) {
             if (!due) return setTimer(timer, due, period, window);
             heldDueTime = static_cast<int64_t>(uint64_t{due->dwHighDateTime} << 32 | due->dwLowDateTime);
             heldTimer = timer;
@@ -219,18 +221,19 @@ TEST_F(WinRTAdaptive, StoredSecretsAreWipedBeforeTheirMemoryIsFreed) {
     static std::atomic<int> releaseCount = 0;
     static std::atomic<int> secretCount = 0;
     static const std::wstring token = L"wipe-me-0123456789";
-    release = HookImport(plugin.Module(), "free", +[](void* block) {
-        if (block) {
-            const std::string_view bytes(static_cast<const char*>(block), _msize(block));
-            const auto contains = [&](const void* secret, size_t size) {
-                return bytes.find(std::string_view(static_cast<const char*>(secret), size)) != bytes.npos;
-            };
-            secretCount += contains(token.data(), token.size() * sizeof(wchar_t)) ||
-                           contains(kKey.data(), kKey.size());
-            ++releaseCount;
-        }
-        release(block);
-    });
+    release = HookImport(
+        plugin.Module(), "free", +[](void* block) {
+            if (block) {
+                const std::string_view bytes(static_cast<const char*>(block), _msize(block));
+                const auto contains = [&](const void* secret, size_t size) {
+                    return bytes.find(std::string_view(static_cast<const char*>(secret), size)) != bytes.npos;
+                };
+                secretCount += contains(token.data(), token.size() * sizeof(wchar_t)) ||
+                               contains(kKey.data(), kKey.size());
+                ++releaseCount;
+            }
+            release(block);
+        });
     Publish("stream.m3u8", server.SecureUrl("/keys/key"));
     // A downloaded key goes through the plugin's memory too.
     SetAuthData({.bearerToken = WebServer::kToken});

@@ -25,7 +25,8 @@ int main() {
     const HMODULE streaming = LoadBesideThisProgram(L"PeloraVideoWinRT.dll");
     const HMODULE video = LoadBesideThisProgram(L"PeloraVideo.dll");
     const auto loadStreaming = FindExport<decltype(Exports::UnityPluginLoad)>(streaming, "UnityPluginLoad");
-    const auto unloadStreaming = FindExport<decltype(Exports::UnityPluginUnload)>(streaming, "UnityPluginUnload");
+    const auto unloadStreaming =
+        FindExport<decltype(Exports::UnityPluginUnload)>(streaming, "UnityPluginUnload");
     const auto loadVideo = FindExport<decltype(Exports::UnityPluginLoad)>(video, "UnityPluginLoad");
     const auto unloadVideo = FindExport<decltype(Exports::UnityPluginUnload)>(video, "UnityPluginUnload");
     const auto init = FindExport<decltype(Exports::Init)>(video, "Init");

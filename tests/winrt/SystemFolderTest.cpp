@@ -18,8 +18,8 @@ TEST(SystemLibraries, AreNeverTakenFromTheGamesFolder) {
     std::wstring command = L"\"" + ToWindowsPath(game + "/system_folder_probe.exe") + L"\"";
     STARTUPINFOW startup{.cb = sizeof(startup)};
     PROCESS_INFORMATION process{};
-    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                               &process));
+    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &process));
     const UniqueHandle probe(process.hProcess);
     CloseHandle(process.hThread);
     DWORD impostorCount = 0;
