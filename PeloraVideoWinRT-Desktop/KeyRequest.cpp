@@ -15,7 +15,7 @@ namespace {
 using Request = IAdaptiveMediaSourceDownloadRequestedEventArgs;
 using Result = IAdaptiveMediaSourceDownloadResult;
 
-// Far more than any key, and little enough that an answer cannot make the platform's thread grow.
+// Far more than any key, and little enough to hold whatever a server sends.
 constexpr UINT32 kLongestKey = 64 * 1024;
 constexpr std::chrono::seconds kKeyDeadline{30};
 
@@ -39,7 +39,11 @@ public:
         length_ = length;
         return S_OK;
     }
-    STDMETHODIMP Buffer(byte** bytes) override { return bytes ? (*bytes = bytes_.data(), S_OK) : E_POINTER; }
+    STDMETHODIMP Buffer(byte** bytes) override {
+        if (!bytes) return E_POINTER;
+        *bytes = bytes_.data();
+        return S_OK;
+    }
 
 private:
     std::vector<uint8_t> bytes_;
