@@ -29,6 +29,7 @@ struct BlitResources {
     CriticalSection lock;
     GpuMesh quad;
     GpuConstantBuffer uvScale;
+    GpuConstantBuffer yuvToRgb;
     GpuShader vertexShader;
     ShaderCache pixelShaders;
 };
@@ -66,7 +67,12 @@ bool PrepareShader(Renderer& renderer, GpuShader& shader, ShaderStage stage, Byt
     return shader.FindInstance(renderer) || renderer.LoadShader({stage, bytecode}, shader);
 }
 
-bool PrepareVertexStage(Renderer& renderer, const GpuTexture& destination, const GpuTexture& source) {
+bool IsYuv(Conversion conversion) {
+    return conversion == Conversion::Nv12 || conversion == Conversion::P010;
+}
+
+bool PrepareVertexStage(Renderer& renderer, Conversion conversion, const GpuTexture& destination,
+                        const GpuTexture& source) {
     const bool usesQuad = !renderer.HasFeatureLevel10();
     GpuShader& shader = blit->vertexShader;
     if (usesQuad && !PrepareQuad(renderer)) return false;
@@ -78,26 +84,37 @@ bool PrepareVertexStage(Renderer& renderer, const GpuTexture& destination, const
     if (shader.constantBuffers.empty() && !shader.AddConstantBuffer(blit->uvScale)) return false;
 
     float scale[2] = {1, 1};
-    if (IsBlockCompressed(source.format)) {
+    if (IsBlockCompressed(source.format) || IsYuv(conversion)) {
         scale[0] = static_cast<float>(destination.width) / static_cast<float>(source.width);
         scale[1] = static_cast<float>(destination.height) / static_cast<float>(source.height);
     }
     return blit->uvScale.SetData(scale, sizeof(scale));
 }
 
-GpuShader* PreparePixelShader(Renderer& renderer, Conversion conversion) {
+// P010 holds 10-bit codes in 16-bit channels.
+bool PrepareColour(GpuShader& shader, Conversion conversion, YuvColour colour) {
+    if (!IsYuv(conversion)) return true;
+    if (shader.constantBuffers.empty() && !shader.AddConstantBuffer(blit->yuvToRgb)) return false;
+    const YuvToRgbRows rows =
+        conversion == Conversion::P010 ? MakeYuvToRgbRows(colour, 10, 16) : MakeYuvToRgbRows(colour, 8, 8);
+    return blit->yuvToRgb.SetData(rows.data(), sizeof(rows));
+}
+
+GpuShader* PreparePixelShader(Renderer& renderer, Conversion conversion, YuvColour colour) {
     Bytecode bytecode = FindConversionShader(conversion, renderer.UsesLinearColour());
     if (bytecode.empty()) bytecode = kCopyShader;
     GpuShader* shader = GuardOr(nullptr, [&] { return &blit->pixelShaders[bytecode.data()]; });
-    return shader && PrepareShader(renderer, *shader, ShaderStage::Pixel, bytecode) ? shader : nullptr;
+    const bool isReady = shader && PrepareShader(renderer, *shader, ShaderStage::Pixel, bytecode) &&
+                         PrepareColour(*shader, conversion, colour);
+    return isReady ? shader : nullptr;
 }
 
-void DrawConverted(Renderer& renderer, GpuTexture& destination, GpuTexture& source,
-                   GpuTexture* secondSource) {
+void DrawConverted(Renderer& renderer, GpuTexture& destination, GpuTexture& source, GpuTexture* secondSource,
+                   YuvColour colour) {
     std::lock_guard hold(blit->lock);
-    GpuShader* pixelShader =
-        PreparePixelShader(renderer, ChooseConversion(destination, source, secondSource));
-    if (!pixelShader || !PrepareVertexStage(renderer, destination, source)) return;
+    const Conversion conversion = ChooseConversion(destination, source, secondSource);
+    GpuShader* pixelShader = PreparePixelShader(renderer, conversion, colour);
+    if (!pixelShader || !PrepareVertexStage(renderer, conversion, destination, source)) return;
 
     const bool usesQuad = !renderer.HasFeatureLevel10();
     renderer.SetRenderTarget(&destination);
@@ -116,12 +133,12 @@ void DrawConverted(Renderer& renderer, GpuTexture& destination, GpuTexture& sour
 }  // namespace
 
 void ConvertFormatBlit(Renderer& renderer, GpuTexture& destination, GpuTexture& source,
-                       GpuTexture* secondSource) {
+                       GpuTexture* secondSource, YuvColour colour) {
     const RendererLock protection(&renderer);
     for (GpuTexture* texture : {&destination, &source, secondSource}) {
         if (texture && !renderer.EnsureTexture(*texture)) return;
     }
-    DrawConverted(renderer, destination, source, secondSource);
+    DrawConverted(renderer, destination, source, secondSource, colour);
 
     // A Direct3D 12 engine reads on a queue of its own, and no keyed mutex orders that after the work
     // of another device. Its own renderer's work needs no flush: the render event ends by waiting for it.
@@ -138,8 +155,10 @@ void ReleaseBlitResources(Renderer& renderer) {
     renderer.ReleaseShader(blit->vertexShader);
     renderer.ReleaseMesh(blit->quad);
     // The shader no longer lists its constants when the other renderer let go first.
-    renderer.ReleaseResource(blit->uvScale);
-    blit->uvScale.data = std::vector<std::byte>();
+    for (GpuConstantBuffer* constants : {&blit->uvScale, &blit->yuvToRgb}) {
+        renderer.ReleaseResource(*constants);
+        constants->data = std::vector<std::byte>();
+    }
     pixelShaders.swap(blit->pixelShaders);
 }
 

@@ -22,10 +22,19 @@ float3 ConvertScaledYCoCg(float4 block) {
     return block.a + float3(chroma.x - chroma.y, chroma.y, -chroma.x - chroma.y);
 }
 
-// BT.709, limited range, with the offsets already taken off.
+#if defined(NV12) || defined(P010)
+// The stream's matrix and range, for the depth of its planes.
+cbuffer cbColour : register(b0) {
+    float4 yuvToRed;
+    float4 yuvToGreen;
+    float4 yuvToBlue;
+};
+
 float3 ConvertYuv(float y, float2 uv) {
-    return 1.16438 * y + float3(1.79274 * uv.y, -0.213249 * uv.x - 0.532909 * uv.y, 2.1124 * uv.x);
+    float4 yuv = float4(y, uv, 1);
+    return float3(dot(yuvToRed, yuv), dot(yuvToGreen, yuv), dot(yuvToBlue, yuv));
 }
+#endif
 
 float3 ConvertToLinear(float3 colour) {
     colour = max(colour, 0);
@@ -40,9 +49,9 @@ float4 main(float4 position : SV_POSITION, float2 uv : TEXCOORD) : SV_Target {
 #elif defined(YCOCG)
     colour = float4(ConvertScaledYCoCg(colour), 1);
 #elif defined(NV12)
-    colour = float4(ConvertYuv(colour.a - 0.0627451, plane.rg - kMiddle8Bit), 1);
+    colour = float4(ConvertYuv(colour.a, plane.rg), 1);
 #elif defined(P010)
-    colour = float4(saturate(ConvertYuv(colour.r - 0.0625, plane.rg - 0.5)), 1);
+    colour = float4(saturate(ConvertYuv(colour.r, plane.rg)), 1);
 #endif
 #ifdef ALPHA_PLANE
     colour.a = plane.r;

@@ -22,6 +22,21 @@ MediaType Video(const char (&fourCc)[5], int width = 8, int height = 4, int bitC
     return Video(MakeMediaSubtype(FourCc(fourCc)), width, height, bitCount);
 }
 
+// Uncompressed pictures with their buffer.
+FrameLayout Rgb(FrameSinkFormat format, int width, int height, bool isBottomUp) {
+    return {format, width, height, isBottomUp, width * 4, height};
+}
+
+FrameLayout Planes(FrameSinkFormat format, int width, int height, int rowPitch, int rowCount) {
+    return {.format = format, .width = width, .height = height, .rowPitch = rowPitch, .rowCount = rowCount,
+            .colour = {.matrix = Pelora::YuvMatrix::Bt601}};
+}
+
+MediaType WithImageSize(MediaType type, DWORD byteCount) {
+    reinterpret_cast<VIDEOINFOHEADER*>(type.pbFormat)->bmiHeader.biSizeImage = byteCount;
+    return type;
+}
+
 MediaType CutShort(MediaType type) {
     --type.cbFormat;
     return type;
@@ -71,19 +86,24 @@ TEST_F(FrameSinkTest, NegotiatesFormats) {
         std::optional<FrameLayout> layout;
         uint64_t frameBytes;
     } cases[] = {
-        {"RGB32", kBasic, {Video(MEDIASUBTYPE_RGB32)}, {{Rgb32, 8, 4, true}}, 128},
-        {"top-down", kBasic, {Video(MEDIASUBTYPE_RGB32, 8, -4)}, {{Rgb32, 8, 4, false}}, 128},
-        {"alpha hint", kAlpha, {Video(MEDIASUBTYPE_RGB32)}, {{Argb32, 8, 4, true}}, 128},
-        {"ARGB32", kBasic, {argb}, {{Argb32, 8, 4, true}}, 128},
-        {"ARGB32 after YUY2", kBasic, {Video("YUY2"), argb}, {{Rgb32, 8, 4, true}}, 128},
-        {"the same with the hint", kAlpha, {Video("YUY2"), argb}, {{Argb32, 8, 4, true}}, 128},
-        {"plain bitmap", kBasic, {Video(MakeMediaSubtype(0))}, {{Argb32, 8, 4, true}}, 128},
-        {"understated depth", kBasic, {Video(MEDIASUBTYPE_RGB32, 8, 4, 1)}, {{Rgb32, 8, 4, true}}, 128},
+        {"RGB32", kBasic, {Video(MEDIASUBTYPE_RGB32)}, Rgb(Rgb32, 8, 4, true), 128},
+        {"top-down", kBasic, {Video(MEDIASUBTYPE_RGB32, 8, -4)}, Rgb(Rgb32, 8, 4, false), 128},
+        {"alpha hint", kAlpha, {Video(MEDIASUBTYPE_RGB32)}, Rgb(Argb32, 8, 4, true), 128},
+        {"ARGB32", kBasic, {argb}, Rgb(Argb32, 8, 4, true), 128},
+        {"ARGB32 after YUY2", kBasic, {Video("YUY2"), argb}, Rgb(Rgb32, 8, 4, true), 128},
+        {"the same with the hint", kAlpha, {Video("YUY2"), argb}, Rgb(Argb32, 8, 4, true), 128},
+        {"plain bitmap", kBasic, {Video(MakeMediaSubtype(0))}, Rgb(Argb32, 8, 4, true), 128},
+        {"understated depth", kBasic, {Video(MEDIASUBTYPE_RGB32, 8, 4, 1)}, Rgb(Rgb32, 8, 4, true), 128},
         {"Hap1", kBasic, {Video("HAP1", 5, 5)}, {{Hap1, 5, 5}}, 32},
         {"Hap5", kBasic, {Video("hap5")}, {{Hap5, 8, 4}}, 32},
         {"HapM", kExtended, {Video("HapM")}, {{HapM, 8, 4}}, 48},
-        {"NV12", kExtended, {Video("NV12", 8, 4, 12)}, {{Nv12, 8, 4}}, 48},
-        {"P010 with understated depth", kExtended, {Video("P010", 8, 4, 10)}, {{P010, 8, 4}}, 96},
+        {"NV12", kExtended, {Video("NV12", 8, 4, 12)}, Planes(Nv12, 8, 4, 8, 4), 48},
+        {"rows padded in the image size", kExtended, {WithImageSize(Video("NV12", 6, 4, 12), 48)},
+         Planes(Nv12, 6, 4, 8, 4), 48},
+        {"an image size that is no whole rows", kExtended, {WithImageSize(Video("NV12", 6, 4, 12), 50)},
+         Planes(Nv12, 6, 4, 6, 4), 36},
+        {"odd sizes", kExtended, {Video("NV12", 5, 3, 12)}, Planes(Nv12, 5, 3, 6, 4), 36},
+        {"P010 with understated depth", kExtended, {Video("P010", 8, 4, 10)}, Planes(P010, 8, 4, 16, 4), 96},
         {"extended formats off",
          kBasic,
          {Video("HapY"), Video("HapM"), Video("HapA"), Video("Hap7"), Video("NV12"), Video("P010")}},
@@ -161,7 +181,7 @@ TEST_F(FrameSinkTest, FollowsASizeChangeWhileConnected) {
     // More than the first buffers could hold.
     const Bytes picture(256 * 128 * 3, 3);
     ASSERT_EQ(source_->Push({.data = picture, .newType = large}), S_OK);
-    EXPECT_EQ(sink_->Pool()->Layout(), (FrameLayout{P010, 256, 128}));
+    EXPECT_EQ(sink_->Pool()->Layout(), Planes(P010, 256, 128, 512, 128));
     const auto frame = Take(held->sequence);
     ASSERT_TRUE(frame);
     EXPECT_EQ(Bytes(frame->Data(), frame->Data() + picture.size()), picture);

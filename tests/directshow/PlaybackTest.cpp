@@ -35,7 +35,7 @@ struct Medium {
 constexpr Medium kAvi = {"Avi", "clip.avi", "-c:v rawvideo -pix_fmt bgra", "", false, 0.0};
 constexpr Medium kMp4 = {"Mp4",
                          "clip.mp4",
-                         "-vf scale=out_color_matrix=bt709 -colorspace bt709 -c:v libx264 -crf 12 -g 5 -bf 0 "
+                         "-vf scale=out_color_matrix=bt601 -colorspace smpte170m -c:v libx264 -crf 12 -g 5 -bf 0 "
                          "-pix_fmt yuv420p",
                          "-c:a aac",
                          false,

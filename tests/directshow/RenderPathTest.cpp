@@ -18,6 +18,24 @@ MediaType MakeRgbType(int width, int height) {
     return MakeVideoType(MEDIASUBTYPE_RGB32, width, height);
 }
 
+MediaType MakeP010Type(int width, int height, std::optional<SIZE> pictureShape = {}) {
+    return MakeVideoType(MakeMediaSubtype(FourCc("P010")), width, height, 24, pictureShape);
+}
+
+// A bitmap wider and taller than the picture, as decoders that pad their rows describe it.
+MediaType WithPictureIn(MediaType type, RECT picture) {
+    reinterpret_cast<VIDEOINFOHEADER*>(type.pbFormat)->rcSource = picture;
+    return type;
+}
+
+// The colour fields lie above the control flags' first 8 bits: 4 of chroma siting, 3 of range, 3 of
+// matrix.
+MediaType WithColour(MediaType type, DWORD matrix, DWORD range) {
+    auto& header = *reinterpret_cast<VIDEOINFOHEADER2*>(type.pbFormat);
+    header.dwControlFlags = AMCONTROL_USED | AMCONTROL_COLORINFO_PRESENT | range << 12 | matrix << 15;
+    return type;
+}
+
 class RenderPath : public PlayerTest {
 protected:
     // The blue of the top left pixel after one more render event.
@@ -37,19 +55,36 @@ protected:
 };
 
 TEST_F(RenderPath, ConvertsEachFormatAsFFmpegDoes) {
+    constexpr SIZE kSquare = {64, 48};
     const struct {
         const char* pixelFormat;
         MediaType type;
+        const char* filters;
         OpenOptions options;
         int32_t textureFormat;
         double tolerance;
     } cases[] = {
-        {"bgra", MakeRgbType(64, -48), {}, kBgra8, 0},
-        {"bgra", MakeRgbType(64, -48), {.mipmaps = true}, kBgra8, 0},
-        {"nv12", MakeVideoType(MEDIASUBTYPE_NV12, 64, 48, 12), {.tenBit = true}, kBgra8, 1},
-        {"p010le", MakeVideoType(MakeMediaSubtype(FourCc("P010")), 64, 48, 24), {.mipmaps = true}, kBgra8, 1},
+        {"bgra", MakeRgbType(64, -48), "null", {}, kBgra8, 0},
+        {"bgra", MakeRgbType(64, -48), "null", {.mipmaps = true}, kBgra8, 0},
+        {"bgra", WithPictureIn(MakeRgbType(72, 52), {4, 2, 68, 50}), "pad=72:52:4:2,vflip", {}, kBgra8, 0},
+        {"nv12", MakeVideoType(MEDIASUBTYPE_NV12, 64, 48, 12), "scale=out_color_matrix=bt601", {.tenBit = true},
+         kBgra8, 1},
+        {"nv12",
+         WithPictureIn(MakeVideoType(MEDIASUBTYPE_NV12, 80, 56, 12), {8, 4, 72, 52}),
+         "scale=out_color_matrix=bt601,pad=80:56:8:4",
+         {},
+         kBgra8,
+         1},
+        {"nv12",
+         WithColour(MakeVideoType(MEDIASUBTYPE_NV12, 64, 48, 12, kSquare), 1, 1),
+         "scale=out_color_matrix=bt709:out_range=full",
+         {},
+         kBgra8,
+         1},
+        {"p010le", MakeP010Type(64, 48), "scale=out_color_matrix=bt601", {.mipmaps = true}, kBgra8, 1},
         {"p010le",
-         MakeVideoType(MakeMediaSubtype(FourCc("P010")), 64, 48, 24),
+         WithColour(MakeP010Type(64, 48, kSquare), 1, 2),
+         "scale=out_color_matrix=bt709",
          {.tenBit = true},
          kRgb10A2,
          1},
@@ -59,8 +94,8 @@ TEST_F(RenderPath, ConvertsEachFormatAsFFmpegDoes) {
                       "-f lavfi -i 'color=s=64x48,format=gbrp,geq=r=40+X*2:g=30+Y*4:b=220-X-Y' -frames:v 1");
     const Image expected = DecodeFrames(source).at(0);
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.pixelFormat);
-        const std::string conversion = " -vf scale=out_color_matrix=bt709 -f rawvideo -pix_fmt ";
+        SCOPED_TRACE(std::string(c.pixelFormat) + " " + c.filters);
+        const std::string conversion = std::string(" -vf ") + c.filters + " -f rawvideo -pix_fmt ";
         PlayScripted(c.type,
                      ReadBytes(GenerateMedia("frame.raw", "-i " + source + conversion + c.pixelFormat)),
                      c.options);

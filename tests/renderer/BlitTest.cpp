@@ -38,12 +38,16 @@ Colour FromYCoCg(double co, double cg, double scale, double y, double alpha) {
     return {y / 255 + co - cg, y / 255 + cg, y / 255 - co - cg, alpha / 255};
 }
 
-// BT.709 from its luma weights, with 8-bit limited-range inputs.
-Colour FromYuv(double y, double u, double v) {
-    const double luma = (y - 16) / 219;
-    const double red = luma + 2 * (1 - 0.2126) * (v - 128) / 224;
-    const double blue = luma + 2 * (1 - 0.0722) * (u - 128) / 224;
-    return {red, (luma - 0.2126 * red - 0.0722 * blue) / 0.7152, blue, 1};
+// From the luma weights of BT.709, or of BT.601, with 8-bit limited-range or full-range inputs.
+Colour FromYuv(double y, double u, double v, YuvColour colour = {}) {
+    const bool isSd = colour.matrix == YuvMatrix::Bt601;
+    const double redWeight = isSd ? 0.299 : 0.2126;
+    const double blueWeight = isSd ? 0.114 : 0.0722;
+    const double luma = colour.isFullRange ? y / 255 : (y - 16) / 219;
+    const double chromaSpan = colour.isFullRange ? 255 : 224;
+    const double red = luma + 2 * (1 - redWeight) * (v - 128) / chromaSpan;
+    const double blue = luma + 2 * (1 - blueWeight) * (u - 128) / chromaSpan;
+    return {red, (luma - redWeight * red - blueWeight * blue) / (1 - redWeight - blueWeight), blue, 1};
 }
 
 Pixel ToPixel(Colour colour, bool toLinear) {
@@ -71,6 +75,7 @@ TexturePtr UploadPlane(Renderer& renderer, const Plane& plane) {
 
 TEST_P(RendererSuite, ConversionsMatchTheirFormulas) {
     using enum TextureFormat;
+    constexpr YuvColour kFullRangeSd = {YuvMatrix::Bt601, true};
     // The 5, 6 and 5 bits 20, 28 and 1 widen to 165, 113 and 8.
     const Plane yCoCg = {Bc3NeverSrgb, Join(MakeBc4Block(140), MakeBc1Block(20, 28, 1))};
     const struct {
@@ -78,6 +83,7 @@ TEST_P(RendererSuite, ConversionsMatchTheirFormulas) {
         Plane first;
         Plane second;
         Colour expected;
+        YuvColour colour = {};
     } cases[] = {
         {"YCoCg", yCoCg, {}, FromYCoCg(165, 113, 8, 140, 255)},
         {"YCoCg with alpha", yCoCg, {Bc4, MakeBc4Block(77)}, FromYCoCg(165, 113, 8, 140, 77)},
@@ -87,6 +93,16 @@ TEST_P(RendererSuite, ConversionsMatchTheirFormulas) {
          {R16, Word(150 << 8)},
          {R16G16, Join(Word(160 << 8), Word(100 << 8))},
          FromYuv(150, 160, 100)},
+        {"NV12 in BT.601, full range",
+         {A8, {120}},
+         {R8G8, {90, 170}},
+         FromYuv(120, 90, 170, kFullRangeSd),
+         kFullRangeSd},
+        {"P010 in BT.601",
+         {R16, Word(150 << 8)},
+         {R16G16, Join(Word(160 << 8), Word(100 << 8))},
+         FromYuv(150, 160, 100, {YuvMatrix::Bt601}),
+         {YuvMatrix::Bt601}},
     };
     for (const bool linear : {false, true}) {
         Unity().SetLinearColour(linear);
@@ -95,7 +111,7 @@ TEST_P(RendererSuite, ConversionsMatchTheirFormulas) {
             InRenderEvent([&] {
                 const TexturePtr first = UploadPlane(Unity(), c.first);
                 const TexturePtr second = UploadPlane(Unity(), c.second);
-                ConvertFormatBlit(Unity(), *target, *first, second ? second.get() : first.get());
+                ConvertFormatBlit(Unity(), *target, *first, second ? second.get() : first.get(), c.colour);
             });
             EXPECT_LE(MaxDifference(Read(*target), Image(4, 4, ToPixel(c.expected, linear))), 1)
                 << c.name << (linear ? ", linear" : "");
@@ -123,6 +139,22 @@ TEST_P(RendererSuite, BlockPaddingIsLeftOut) {
     Image expected(5, 4, {255, 0, 0, 255});
     for (int y = 0; y < 4; ++y) expected.At(4, y) = {0, 255, 0, 255};
     EXPECT_LE(MaxDifference(Read(*target), expected), 1);
+}
+
+TEST_P(RendererSuite, ChromaPaddingIsLeftOut) {
+    using enum TextureFormat;
+    // A 3 x 2 picture in planes that cover whole chroma samples; the fourth column is black.
+    const Bytes luma = {200, 200, 200, 16, 200, 200, 200, 16};
+    const Bytes chroma = {128, 128, 128, 128};
+    const TexturePtr lumaPlane = Unity().AllocateTexture(4, 2, A8, {.cpuWritable = true});
+    const TexturePtr chromaPlane = Unity().AllocateTexture(2, 1, R8G8, {.cpuWritable = true});
+    const TexturePtr target = Unity().AllocateTexture(3, 2, Bgra8, {.renderTarget = true});
+    InRenderEvent([&] {
+        Unity().UpdateTextureData(*lumaPlane, luma.data(), A8, 4, 2, 4);
+        Unity().UpdateTextureData(*chromaPlane, chroma.data(), R8G8, 2, 1, 4);
+        ConvertFormatBlit(Unity(), *target, *lumaPlane, chromaPlane.get());
+    });
+    EXPECT_LE(MaxDifference(Read(*target), Image(3, 2, ToPixel(FromYuv(200, 128, 128), false))), 1);
 }
 
 TEST_P(RendererSuite, SingleChannelBlocksBecomeAlpha) {

@@ -22,6 +22,61 @@ std::optional<FrameSinkFormat> FindFourCcFormat(const GUID& subtype) {
     return std::nullopt;
 }
 
+// The picture's part of the bitmap: all of it unless the source rectangle is set and lies inside.
+RECT FindPicture(const VideoHeader& header) {
+    const RECT whole = {0, 0, header.bitmap.biWidth, header.Height()};
+    const RECT& source = header.source;
+    const bool isSet = source.right > source.left && source.bottom > source.top;
+    const bool isInside = source.left >= 0 && source.top >= 0 && source.right <= whole.right &&
+                          source.bottom <= whole.bottom;
+    return isSet && isInside ? source : whole;
+}
+
+// Streams that do not say follow the custom of their size.
+Pelora::YuvColour FindColour(const DXVA_ExtendedFormat& info, int32_t pictureHeight) {
+    using enum Pelora::YuvMatrix;
+    Pelora::YuvColour colour = {.matrix = pictureHeight < 720 ? Bt601 : Bt709};
+    switch (info.VideoTransferMatrix) {
+    case DXVA_VideoTransferMatrix_BT601: colour.matrix = Bt601; break;
+    case DXVA_VideoTransferMatrix_BT709: colour.matrix = Bt709; break;
+    case DXVA_VideoTransferMatrix_SMPTE240M: colour.matrix = Smpte240M; break;
+    default: break;
+    }
+    colour.isFullRange = info.NominalRange == DXVA_NominalRange_0_255;
+    return colour;
+}
+
+// Decoders pad rows, and say so by a bitmap that is wider than the picture or by an image size that
+// counts the padding. Chroma at half size covers whole pairs, also at an odd right edge.
+int64_t FindRowPitch(const FrameLayout& layout, const BITMAPINFOHEADER& bitmap) {
+    const int32_t pictureRight =
+        layout.left + (IsPlanar(layout.format) ? RoundUpToEven(layout.width) : layout.width);
+    const int64_t least = int64_t{std::max<LONG>(bitmap.biWidth, pictureRight)} * layout.GetBytesPerSample();
+    const int64_t rowCount = int64_t{layout.rowCount} + layout.GetChromaRowCount();
+    const int64_t statedPitch = bitmap.biSizeImage % rowCount == 0 ? bitmap.biSizeImage / rowCount : 0;
+    return std::max(least, statedPitch);
+}
+
+// The picture within an uncompressed frame. False when its rows are too long to count.
+bool PlaceInBuffer(FrameLayout& layout, const VideoHeader& header) {
+    const RECT picture = FindPicture(header);
+    layout.width = picture.right - picture.left;
+    layout.height = picture.bottom - picture.top;
+    layout.left = picture.left;
+    layout.top = picture.top;
+    layout.rowCount = header.Height();
+    if (IsPlanar(layout.format)) {
+        // A chroma sample belongs to an even column and row, and the planes hold whole pairs of rows.
+        layout.left &= ~1;
+        layout.top &= ~1;
+        layout.rowCount = RoundUpToEven(layout.rowCount);
+        layout.colour = FindColour(header.colour, layout.height);
+    }
+    const int64_t rowPitch = FindRowPitch(layout, header.bitmap);
+    layout.rowPitch = static_cast<int32_t>(std::min<int64_t>(rowPitch, MAXLONG));
+    return rowPitch <= MAXLONG;
+}
+
 }  // namespace
 
 std::shared_ptr<FrameSinkPool> FrameSink::Pool() const {
@@ -43,7 +98,9 @@ HRESULT FrameSink::CheckMediaType(const AM_MEDIA_TYPE& type) {
 void FrameSink::NotePixelAspectRatio(const VideoHeader& header) {
     if (header.aspectX == 0 || header.aspectY == 0) return;
     const float pictureRatio = static_cast<float>(header.aspectX) / static_cast<float>(header.aspectY);
-    const float frameRatio = static_cast<float>(header.bitmap.biWidth) / static_cast<float>(header.Height());
+    const RECT picture = FindPicture(header);
+    const float frameRatio = static_cast<float>(picture.right - picture.left) /
+                             static_cast<float>(picture.bottom - picture.top);
     if (pictureRatio != frameRatio) pixelAspectRatio_ = pictureRatio / frameRatio;
 }
 
@@ -65,8 +122,11 @@ std::optional<FrameSinkFormat> FrameSink::FindFormat(const GUID& subtype,
 std::optional<FrameLayout> FrameSink::FindLayout(const GUID& subtype, const VideoHeader& header) const {
     const std::optional<FrameSinkFormat> format = FindFormat(subtype, header.bitmap);
     if (!format) return std::nullopt;
-    const bool isBottomUp = IsRgb(*format) && header.bitmap.biHeight > 0;
-    const FrameLayout layout = {*format, header.bitmap.biWidth, header.Height(), isBottomUp};
+    FrameLayout layout = {.format = *format,
+                          .width = header.bitmap.biWidth,
+                          .height = header.Height(),
+                          .isBottomUp = IsRgb(*format) && header.bitmap.biHeight > 0};
+    if (!ToHapFormat(*format) && !PlaceInBuffer(layout, header)) return std::nullopt;
     if (layout.GetFrameBytes() > MAXLONG) return std::nullopt;
     return layout;
 }

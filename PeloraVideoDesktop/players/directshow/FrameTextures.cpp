@@ -44,11 +44,13 @@ bool FrameTextures::CreateForRgb(Renderer& renderer, const PictureOptions& optio
 bool FrameTextures::CreateForPlanes(Renderer& renderer, const PictureOptions& options) {
     using enum TextureFormat;
     const bool isDeep = layout_.format == FrameSinkFormat::P010;
-    const int32_t width = layout_.width / 4 * 4;
-    upload_ = renderer.AllocateTexture(width, layout_.height, isDeep ? R16 : A8, {.cpuWritable = true});
-    chroma_ = renderer.AllocateTexture(width / 2, layout_.GetChromaRowCount(), isDeep ? R16G16 : R8G8,
+    // The planes cover whole chroma samples; the target crops them to the picture.
+    const int32_t planeWidth = RoundUpToEven(layout_.width);
+    const int32_t planeHeight = RoundUpToEven(layout_.height);
+    upload_ = renderer.AllocateTexture(planeWidth, planeHeight, isDeep ? R16 : A8, {.cpuWritable = true});
+    chroma_ = renderer.AllocateTexture(planeWidth / 2, planeHeight / 2, isDeep ? R16G16 : R8G8,
                                        {.cpuWritable = true});
-    target_ = AllocateTarget(renderer, width, layout_.height,
+    target_ = AllocateTarget(renderer, layout_.width, layout_.height,
                              isDeep && options.allowsTenBit ? Rgb10A2 : Bgra8, options.hasMipmaps);
     return upload_ && chroma_ && target_;
 }
@@ -62,13 +64,18 @@ void FrameTextures::Upload(Renderer& renderer, const uint8_t* frame) {
     if (hap_) {
         hap_->Upload(renderer, frame);
     } else {
-        const auto pitch = static_cast<int32_t>(layout_.GetFrameRowBytes());
-        renderer.UpdateTextureData(*upload_, frame, upload_->format, layout_.width, layout_.height, pitch);
+        const int32_t pitch = layout_.rowPitch;
+        renderer.UpdateTextureData(*upload_, frame + layout_.GetPictureOffset(), upload_->format,
+                                   static_cast<int32_t>(upload_->width), layout_.height, pitch);
         if (chroma_) {
-            renderer.UpdateTextureData(*chroma_, frame + ptrdiff_t{pitch} * layout_.height, chroma_->format,
-                                       layout_.width, layout_.GetChromaRowCount(), pitch);
+            renderer.UpdateTextureData(*chroma_, frame + layout_.GetChromaOffset(), chroma_->format,
+                                       static_cast<int32_t>(chroma_->width),
+                                       static_cast<int32_t>(chroma_->height), pitch);
         }
-        if (target_) ConvertFormatBlit(renderer, *target_, *upload_, chroma_ ? chroma_.get() : upload_.get());
+        if (target_) {
+            ConvertFormatBlit(renderer, *target_, *upload_, chroma_ ? chroma_.get() : upload_.get(),
+                              layout_.colour);
+        }
     }
     renderer.RegenerateMips(*GetDisplayTexture());
 }
