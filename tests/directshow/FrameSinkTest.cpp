@@ -28,7 +28,11 @@ FrameLayout Rgb(FrameSinkFormat format, int width, int height, bool isBottomUp) 
 }
 
 FrameLayout Planes(FrameSinkFormat format, int width, int height, int rowPitch, int rowCount) {
-    return {.format = format, .width = width, .height = height, .rowPitch = rowPitch, .rowCount = rowCount,
+    return {.format = format,
+            .width = width,
+            .height = height,
+            .rowPitch = rowPitch,
+            .rowCount = rowCount,
             .colour = {.matrix = Pelora::YuvMatrix::Bt601}};
 }
 
@@ -98,10 +102,16 @@ TEST_F(FrameSinkTest, NegotiatesFormats) {
         {"Hap5", kBasic, {Video("hap5")}, {{Hap5, 8, 4}}, 32},
         {"HapM", kExtended, {Video("HapM")}, {{HapM, 8, 4}}, 48},
         {"NV12", kExtended, {Video("NV12", 8, 4, 12)}, Planes(Nv12, 8, 4, 8, 4), 48},
-        {"rows padded in the image size", kExtended, {WithImageSize(Video("NV12", 6, 4, 12), 48)},
-         Planes(Nv12, 6, 4, 8, 4), 48},
-        {"an image size that is no whole rows", kExtended, {WithImageSize(Video("NV12", 6, 4, 12), 50)},
-         Planes(Nv12, 6, 4, 6, 4), 36},
+        {"rows padded in the image size",
+         kExtended,
+         {WithImageSize(Video("NV12", 6, 4, 12), 48)},
+         Planes(Nv12, 6, 4, 8, 4),
+         48},
+        {"an image size that is no whole rows",
+         kExtended,
+         {WithImageSize(Video("NV12", 6, 4, 12), 50)},
+         Planes(Nv12, 6, 4, 6, 4),
+         36},
         {"odd sizes", kExtended, {Video("NV12", 5, 3, 12)}, Planes(Nv12, 5, 3, 6, 4), 36},
         {"P010 with understated depth", kExtended, {Video("P010", 8, 4, 10)}, Planes(P010, 8, 4, 16, 4), 96},
         {"extended formats off",

@@ -20,16 +20,17 @@ TEST_F(Pictures, KeepTheWholePictureOfAnySizeAndLeaveOutThePadding) {
         const char* size;
         const char* options;
     } cases[] = {
-        {"322x240", "-pix_fmt yuv420p"},  // rows padded to 324 bytes
-        {"321x241", "-pix_fmt yuv444p"},  // odd, and padded
-        {"2x2", "-pix_fmt yuv420p"},
-        {"1922x1082", "-pix_fmt yuv420p -colorspace bt709"},
+        {"322:240", "-pix_fmt yuv420p"},  // rows padded to 324 bytes
+        {"321:241", "-pix_fmt yuv444p"},  // odd, and padded
+        {"2:2", "-pix_fmt yuv420p"},
+        {"1922:1082", "-pix_fmt yuv420p -colorspace bt709"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.size);
-        const std::string path =
-            GenerateMedia("clip.mp4", "-f lavfi -i testsrc2=s=" + std::string(c.size) +
-                                          ":r=25:d=0.12 -c:v libx264 -crf 10 -bf 0 " + c.options);
+        // The generator makes even sizes only.
+        const std::string path = GenerateMedia(
+            "clip.mp4", "-f lavfi -i testsrc2=s=1922x1082:r=25:d=0.12,scale=" + std::string(c.size) +
+                            " -c:v libx264 -crf 10 -bf 0 " + c.options);
         const Image expected = DecodeFrames(path).at(0);
         const Image picture = ShowFirstFrame(path);
         EXPECT_EQ(std::pair(picture.width, picture.height), std::pair(expected.width, expected.height));
@@ -49,8 +50,9 @@ TEST_F(Pictures, ShowColourBarsInTheColoursOfTheirDefinition) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.size);
         const std::string path = GenerateMedia(
-            "bars.mp4", "-f lavfi -i smptebars=s=" + std::string(c.size) + ":r=25:d=0.12 -vf scale=out_color_matrix=" +
-                            c.matrix + " -colorspace " + c.colourSpace + " -c:v libx264 -crf 4 -bf 0 -pix_fmt yuv420p");
+            "bars.mp4", "-f lavfi -i smptebars=s=" + std::string(c.size) +
+                            ":r=25:d=0.12 -vf scale=out_color_matrix=" + c.matrix + " -colorspace " +
+                            c.colourSpace + " -c:v libx264 -crf 4 -bf 0 -pix_fmt yuv420p");
         const Image expected = DecodeFrames(path).at(0);
         const Image picture = ShowFirstFrame(path);
         ASSERT_EQ(picture.width, expected.width);

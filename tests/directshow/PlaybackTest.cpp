@@ -33,13 +33,14 @@ struct Medium {
 };
 
 constexpr Medium kAvi = {"Avi", "clip.avi", "-c:v rawvideo -pix_fmt bgra", "", false, 0.0};
-constexpr Medium kMp4 = {"Mp4",
-                         "clip.mp4",
-                         "-vf scale=out_color_matrix=bt601 -colorspace smpte170m -c:v libx264 -crf 12 -g 5 -bf 0 "
-                         "-pix_fmt yuv420p",
-                         "-c:a aac",
-                         false,
-                         3.0};
+constexpr Medium kMp4 = {
+    "Mp4",
+    "clip.mp4",
+    "-vf scale=out_color_matrix=bt601 -colorspace smpte170m -c:v libx264 -crf 12 -g 5 -bf 0 "
+    "-pix_fmt yuv420p",
+    "-c:a aac",
+    false,
+    3.0};
 constexpr Medium kHap1 = {"Hap1", "clip.mov", "-c:v hap -format hap", "", true, 1.0};
 constexpr Medium kHap5 = {"Hap5", "clip.mov", "-c:v hap -format hap_alpha -chunks 4", "", true, 1.0};
 constexpr Medium kHapY = {"HapY",           "clip.mov", "-c:v hap -format hap_q -chunks 2",

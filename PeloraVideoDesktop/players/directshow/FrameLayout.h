@@ -67,9 +67,7 @@ struct FrameLayout {
     }
 
     // The chroma plane follows the first, with rows of the same length.
-    constexpr int32_t GetChromaRowCount() const {
-        return IsPlanar(format) ? rowCount / 2 : 0;
-    }
+    constexpr int32_t GetChromaRowCount() const { return IsPlanar(format) ? rowCount / 2 : 0; }
 
     // From the start of the frame to the picture's first row as it lies in memory, and to its first
     // chroma row.

@@ -27,8 +27,8 @@ RECT FindPicture(const VideoHeader& header) {
     const RECT whole = {0, 0, header.bitmap.biWidth, header.Height()};
     const RECT& source = header.source;
     const bool isSet = source.right > source.left && source.bottom > source.top;
-    const bool isInside = source.left >= 0 && source.top >= 0 && source.right <= whole.right &&
-                          source.bottom <= whole.bottom;
+    const bool isInside =
+        source.left >= 0 && source.top >= 0 && source.right <= whole.right && source.bottom <= whole.bottom;
     return isSet && isInside ? source : whole;
 }
 
@@ -99,8 +99,8 @@ void FrameSink::NotePixelAspectRatio(const VideoHeader& header) {
     if (header.aspectX == 0 || header.aspectY == 0) return;
     const float pictureRatio = static_cast<float>(header.aspectX) / static_cast<float>(header.aspectY);
     const RECT picture = FindPicture(header);
-    const float frameRatio = static_cast<float>(picture.right - picture.left) /
-                             static_cast<float>(picture.bottom - picture.top);
+    const float frameRatio =
+        static_cast<float>(picture.right - picture.left) / static_cast<float>(picture.bottom - picture.top);
     if (pictureRatio != frameRatio) pixelAspectRatio_ = pictureRatio / frameRatio;
 }
 

@@ -41,7 +41,7 @@ inline std::optional<VideoHeader> ReadVideoHeader(const AM_MEDIA_TYPE& type) {
     if (const auto* first = Pelora::GetFormatAs<VIDEOINFOHEADER>(type, FORMAT_VideoInfo)) {
         header = {first->bmiHeader, first->AvgTimePerFrame, 0, 0, first->rcSource};
     } else if (const auto* second = Pelora::GetFormatAs<VIDEOINFOHEADER2>(type, FORMAT_VideoInfo2)) {
-        header = {second->bmiHeader,         second->AvgTimePerFrame, second->dwPictAspectRatioX,
+        header = {second->bmiHeader,          second->AvgTimePerFrame, second->dwPictAspectRatioX,
                   second->dwPictAspectRatioY, second->rcSource,        ReadColourInfo(*second)};
     }
     const BITMAPINFOHEADER& bitmap = header.bitmap;
