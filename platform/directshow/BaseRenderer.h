@@ -35,6 +35,9 @@ public:
         return Report(&Summary::lateDeviationMilliseconds, out);
     }
 
+    // Any thread. No sample comes before the next flush or start.
+    bool HasStreamEnded() const { return schedule_.HasEnded(); }
+
     int GetPinCount() override { return 1; }
     BasePin* GetPin(int index) override { return index == 0 ? &InputPin() : nullptr; }
 

@@ -66,6 +66,11 @@ bool RenderSchedule::TakeCompletion() {
     return state_ == State_Running && hasEnded_ && !std::exchange(isCompletionReported_, true);
 }
 
+bool RenderSchedule::HasEnded() const {
+    std::lock_guard hold(lock_);
+    return hasEnded_;
+}
+
 HRESULT RenderSchedule::CheckStreaming() const {
     std::lock_guard hold(lock_);
     if (state_ == State_Stopped) return VFW_E_WRONG_STATE;

@@ -23,6 +23,9 @@ public:
     bool WaitUntilCued(DWORD milliseconds);
     // True once for each time that the graph runs past the end of the stream.
     bool TakeCompletion();
+    // Since the last flush or start from a stop: the end of the stream has come and its last sample's time
+    // has passed.
+    bool HasEnded() const;
 
     // The rest is for the streaming thread.
 

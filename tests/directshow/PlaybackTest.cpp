@@ -142,6 +142,22 @@ TEST_P(VideoPlayback, CuesSeeksPlaysEndsAndLoops) {
 INSTANTIATE_TEST_SUITE_P(, VideoPlayback, ::testing::Values(kAvi, kMp4, kHap1, kHap5, kHapY),
                          [](const auto& instance) { return instance.param.testName; });
 
+// A decoder may hold back every frame of a short clip until the end of the stream, after its time.
+TEST_F(Playback, ShortClipsShowTheirLastFrameBeforeTheyFinish) {
+    for (const Medium& medium : {kMp4, kHap1}) {
+        for (const int frameCount : {1, 2, 3}) {
+            SCOPED_TRACE(std::string(medium.testName) + " of " + std::to_string(frameCount));
+            const std::string path = GenerateNumberedClip(
+                {.name = medium.fileName, .frameCount = frameCount, .videoOptions = medium.videoOptions});
+            ASSERT_TRUE(OpenFrom(Origin::File, path, medium.needsDemultiplexer));
+            plugin_.Play(player_);
+            ASSERT_TRUE(RunUntil([&] { return IsFinished(); }));
+            EXPECT_EQ(ReadFrameNumber(Picture()), frameCount - 1);
+            EXPECT_EQ(TimeStamp(), (frameCount - 1) * kFrameHns);
+        }
+    }
+}
+
 TEST_F(Playback, SoundAloneSeeksAndEnds) {
     for (const Origin origin : kOrigins) {
         SCOPED_TRACE(static_cast<int>(origin));

@@ -86,9 +86,12 @@ TEST_F(PlayerControls, ADurationUnknownAtOpenIsAskedForUntilItIsKnown) {
     EXPECT_FALSE(plugin_.IsFinished(player_));
 
     file_->Output().durationHns = ConvertSecondsToHns(0.2);
-    EXPECT_TRUE(RunUntil([&] { return plugin_.IsFinished(player_); }));
-    EXPECT_EQ(plugin_.GetCurrentTime(player_), 0.2);
+    EXPECT_TRUE(RunUntil([&] { return plugin_.GetCurrentTime(player_) == 0.2; }));
     EXPECT_EQ(plugin_.GetDuration(player_), 0.2);
+    // Until the end of the stream another frame may come.
+    EXPECT_FALSE(plugin_.IsFinished(player_));
+    file_->Output().DeliverEndOfStream();
+    EXPECT_TRUE(RunUntil([&] { return plugin_.IsFinished(player_); }));
 }
 
 }  // namespace

@@ -85,6 +85,7 @@ void DirectShowPlayer::Close() {
     state_ = State_Stopped;
     hasVideo_ = false;
     durationSeconds_ = 0.0;
+    hasReachedEnd_ = false;
     isLooping_ = false;
 }
 
@@ -152,9 +153,12 @@ double DirectShowPlayer::GetCurrentTime() {
     return durationSeconds > 0.0 ? std::min(seconds, durationSeconds) : seconds;
 }
 
+// The clock reaches the end before a decoder that holds frames back has let go of the last ones. Some
+// graphs report the position as 0 once every renderer has reached the end, so reaching it is kept.
 bool DirectShowPlayer::IsFinished() {
     const double durationSeconds = ReadKnownDuration();
-    return durationSeconds > 0.0 && GetCurrentTime() >= durationSeconds;
+    if (durationSeconds > 0.0 && GetCurrentTime() >= durationSeconds) hasReachedEnd_ = true;
+    return hasReachedEnd_ && presenter_.HasShownLastFrame();
 }
 
 void DirectShowPlayer::SeekTo(double seconds, bool fast) {
@@ -169,6 +173,7 @@ void DirectShowPlayer::SeekTo(double seconds, bool fast) {
     const DWORD flags = AM_SEEKING_AbsolutePositioning | (fast ? AM_SEEKING_SeekToKeyFrame : 0);
     const HRESULT result = seeking.SetPositions(&targetHns, flags, nullptr, AM_SEEKING_NoPositioning);
     if (sink) sink->EndSeek(SUCCEEDED(result));
+    if (SUCCEEDED(result)) hasReachedEnd_ = false;
 }
 
 void DirectShowPlayer::SetPlaybackRate(float rate) {

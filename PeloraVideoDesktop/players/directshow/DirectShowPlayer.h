@@ -97,6 +97,7 @@ private:
     FILTER_STATE state_ = State_Stopped;
     bool hasVideo_ = false;
     double durationSeconds_ = 0.0;
+    bool hasReachedEnd_ = false;  // until the next seek
     bool isLooping_ = false;
 
     bool isMuted_ = false;

@@ -30,6 +30,7 @@ void FramePresenter::Detach() {
     textures_.reset();
     picture_ = {.pixelAspectRatio = picture_.pixelAspectRatio};
     lastSequence_ = 0;
+    canShowFrames_ = true;
     isWaitingAfterPlay_ = false;
     hasFormatChanged_ = false;
 }
@@ -38,6 +39,13 @@ void FramePresenter::ReadPictureFormat(const FrameSinkPool& pool) {
     picture_.layout = pool.Layout();
     picture_.frameRate = pool.FrameRate();
     picture_.pixelAspectRatio = sink_->PixelAspectRatio();
+}
+
+bool FramePresenter::HasShownLastFrame() const {
+    std::lock_guard hold(lock_);
+    if (!sink_) return true;
+    const std::shared_ptr<FrameSinkPool> pool = sink_->Pool();
+    return sink_->HasStreamEnded() && (!pool || !canShowFrames_ || !pool->HasFramesAfter(lastSequence_));
 }
 
 FramePresenter::Picture FramePresenter::GetPicture() const {
@@ -59,6 +67,7 @@ int32_t FramePresenter::GetTextureFormat() const {
 void FramePresenter::Render() {
     const std::shared_ptr<Renderer> renderer = GetUnityRenderer();
     std::lock_guard hold(lock_);
+    canShowFrames_ = renderer != nullptr;
     if (!renderer || !sink_) return;
     // One pool for the whole event, whatever the streaming thread replaces meanwhile.
     const std::shared_ptr<FrameSinkPool> pool = sink_->Pool();
@@ -68,15 +77,18 @@ void FramePresenter::Render() {
         hasFormatChanged_ = true;
     }
     if (!textures_) textures_ = FrameTextures::Create(*renderer, *pool, options_);
+    canShowFrames_ = textures_ != nullptr;
     if (textures_) ShowNextFrame(*renderer, *pool);
 }
 
 // The newest frame, so that fewer render events than frames keep the picture in time with the sound.
 void FramePresenter::ShowNextFrame(Renderer& renderer, FrameSinkPool& pool) {
     const bool isWaiting = isWaitingAfterPlay_;
+    // At the end no newer frame can come, so the last ones are shown.
+    const bool keepsReserve = isWaiting && !sink_->HasStreamEnded();
     int droppedCount = 0;
     const auto frame =
-        pool.TakeNewest(lastSequence_, isWaiting ? kFramesInReserveAfterPlay : 0, droppedCount);
+        pool.TakeNewest(lastSequence_, keepsReserve ? kFramesInReserveAfterPlay : 0, droppedCount);
     if (droppedCount > 0) sink_->NoteFramesDropped(droppedCount);
     if (!frame) return;
     if (isWaiting) isWaitingAfterPlay_ = false;

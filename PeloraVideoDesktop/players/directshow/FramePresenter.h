@@ -22,8 +22,10 @@ public:
     // Forgets everything but the pixel aspect ratio.
     void Detach();
 
-    // After Play nothing is shown until two new frames have come.
+    // After Play nothing is shown until two new frames have come, or the end of the stream.
     void SetWaitingAfterPlay(bool isWaiting) { isWaitingAfterPlay_ = isWaiting; }
+    // Once the stream has ended, when the render path has shown the last frame or cannot show any.
+    bool HasShownLastFrame() const;
     // True once after each change of the picture format.
     bool TakeFormatChange() { return hasFormatChanged_.exchange(false); }
 
@@ -49,6 +51,7 @@ private:
     PictureOptions options_;
     Picture picture_;
     std::unique_ptr<FrameTextures> textures_;  // for the picture's layout
+    bool canShowFrames_ = true;                // false after a render event without a renderer or textures
     uint64_t lastSequence_ = 0;
 };
 

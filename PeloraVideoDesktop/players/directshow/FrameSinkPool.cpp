@@ -69,6 +69,12 @@ FrameSinkPool::TakenFrame FrameSinkPool::TakeNewest(uint64_t lastSequence, size_
     return {next, {this}};
 }
 
+bool FrameSinkPool::HasFramesAfter(uint64_t lastSequence) {
+    std::lock_guard hold(lock_);
+    return std::ranges::any_of(slots_,
+                               [&](const FrameSinkSlot& slot) { return slot.sequence > lastSequence; });
+}
+
 void FrameSinkPool::DiscardFrames() {
     std::unique_lock hold(lock_);
     slotReturned_.wait(hold, [&] { return std::ranges::none_of(slots_, &FrameSinkSlot::isTaken); });

@@ -57,6 +57,9 @@ public:
     // The older ones that it passes over are freed and counted in droppedCount.
     TakenFrame TakeNewest(uint64_t lastSequence, size_t reserveCount, int& droppedCount);
 
+    // Render thread. Whether a frame after that sequence number waits to be shown.
+    bool HasFramesAfter(uint64_t lastSequence);
+
     // Once the streaming thread is held off: frees every frame, after waiting for the render thread to
     // finish with the one it shows, so that nothing from before lands afterwards.
     void DiscardFrames();
