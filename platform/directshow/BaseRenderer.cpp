@@ -107,7 +107,7 @@ HRESULT BaseRenderer::Receive(IMediaSample* sample) {
         statistics_.NoteDropped();
         return S_OK;
     }
-    statistics_.NoteDrawn(times.startHns, *lateHns);
+    drawnGeneration_ = statistics_.NoteDrawn(times.startHns, *lateHns);
     return RenderAndMeasure(sample);
 }
 

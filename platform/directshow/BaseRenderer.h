@@ -59,8 +59,14 @@ protected:
     // can come until the flush ends.
     virtual void OnFlushed() {}
 
-    // For a renderer that passes over frames after rendering them, before they are seen. Any thread.
-    void NoteFramesDropped(int count) { statistics_.NoteDropped(count); }
+    // For a renderer that may pass over frames after rendering them, before they are seen: those count
+    // as dropped instead of drawn, unless the graph has run again since. Any thread.
+    uint32_t GetStatisticsGeneration() const { return statistics_.Generation(); }
+    // Inside DoRenderSample: the generation in which its sample counts as drawn.
+    uint32_t GetDrawnGeneration() const { return drawnGeneration_; }
+    void NoteDrawnFramesDropped(int count, uint32_t generation) {
+        statistics_.NoteDrawnFramesDropped(count, generation);
+    }
 
 private:
     friend class RendererInputPin;
@@ -86,6 +92,7 @@ private:
     // Held while the streaming thread is inside; comes after the filter lock. Guards what follows.
     CriticalSection streamingLock_;
     std::optional<int64_t> lastStopHns_;
+    uint32_t drawnGeneration_ = 0;
     Clock::time_point lastRenderEnd_;
     Clock::duration averageRenderCost_{};
 };

@@ -18,9 +18,15 @@ public:
         int lateDeviationMilliseconds = 0;
     };
 
+    // Starts the figures again, in a new generation.
     void Reset();
-    void NoteDropped(int count = 1);
-    void NoteDrawn(std::optional<int64_t> startHns, int64_t lateHns);
+    void NoteDropped();
+    // The generation in which the frame counts as drawn; never 0.
+    uint32_t NoteDrawn(std::optional<int64_t> startHns, int64_t lateHns);
+    // Frames drawn but passed over before they were seen count as dropped instead, unless the figures
+    // have started again since.
+    void NoteDrawnFramesDropped(int count, uint32_t generation);
+    uint32_t Generation() const;
     Summary Summarise() const;
 
 private:
@@ -36,6 +42,7 @@ private:
 
     struct Totals {
         int64_t framesDropped = 0;
+        int64_t framesDrawnThenDropped = 0;  // among those counted in the lateness series
         Series lateMilliseconds;
         Series intervalMilliseconds;
         std::optional<double> lastDrawnMilliseconds;  // in stream time
@@ -43,6 +50,7 @@ private:
 
     mutable std::mutex lock_;
     Totals totals_;
+    uint32_t generation_ = 1;
 };
 
 }  // namespace Pelora

@@ -69,7 +69,7 @@ protected:
 
     FrameSinkPool::TakenFrame Take(uint64_t lastSequence, size_t reserveCount = 0) {
         int droppedCount = 0;
-        return sink_->Pool()->TakeNewest(lastSequence, reserveCount, droppedCount);
+        return sink_->Pool()->TakeNewest(lastSequence, reserveCount, 0, droppedCount);
     }
 
     int64_t PushAndReadTime(std::optional<int64_t> startHns) {

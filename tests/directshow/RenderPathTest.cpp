@@ -44,13 +44,15 @@ protected:
         return Picture().At(0, 0)[2];
     }
 
-    // Since the graph last started to run.
-    static int DroppedCount() {
+    // Frames drawn and dropped since the graph last started to run.
+    static std::pair<int, int> FrameFigures() {
         ComPtr<IBaseFilter> sink;
         LastFileGraph()->FindFilterByName(L"QuenFrameSinkRender", &sink);
-        int count = -1;
-        QueryAs<IQualProp>(sink)->get_FramesDroppedInRenderer(&count);
-        return count;
+        const auto quality = QueryAs<IQualProp>(sink);
+        std::pair figures = {-1, -1};
+        quality->get_FramesDrawn(&figures.first);
+        quality->get_FramesDroppedInRenderer(&figures.second);
+        return figures;
     }
 };
 
@@ -116,14 +118,16 @@ TEST_F(RenderPath, ConvertsEachFormatAsFFmpegDoes) {
     }
 }
 
-// Fewer render events than frames must not leave the picture behind the sound.
+// Fewer render events than frames must not leave the picture behind the sound. Each frame that came since
+// the graph last ran counts once, as drawn or as dropped.
 TEST_F(RenderPath, ShowsTheNewestFrameAndAfterPlayWaitsForTwo) {
     PlayScripted(MakeRgbType(4, 4), Bytes(64, 1));
     for (const uint8_t mark : {2, 3, 4}) file_->Push({.data = Bytes(64, mark)});
     // After Play the newest frame is held in reserve for one event.
     for (const int mark : {3, 4, 4}) EXPECT_EQ(ShowNext(), mark);
     EXPECT_EQ(FrameCount(), 2);
-    EXPECT_EQ(DroppedCount(), 3);
+    // Of the four, 1 and 2 were passed over; so was the copy of 1 that was cued before Play.
+    EXPECT_EQ(FrameFigures(), std::pair(2, 2));
 
     plugin_.Pause(player_);
     plugin_.Play(player_);
@@ -131,13 +135,21 @@ TEST_F(RenderPath, ShowsTheNewestFrameAndAfterPlayWaitsForTwo) {
     EXPECT_EQ(ShowNext(), 4);
     file_->Push({.data = Bytes(64, 6)});
     EXPECT_EQ(ShowNext(), 5);
-    EXPECT_EQ(DroppedCount(), 0);
+    EXPECT_EQ(FrameFigures(), std::pair(2, 0));
 
     plugin_.Issue(RenderEvent::ExtractFrames);
     EXPECT_EQ(FrameCount(), 3);
     plugin_.StartExtractFrame(player_);
     plugin_.Issue(RenderEvent::ExtractFrames);
     EXPECT_EQ(Picture().At(0, 0)[2], 6);
+
+    // 7 came before the graph ran again, and is passed over after.
+    file_->Push({.data = Bytes(64, 7)});
+    plugin_.Pause(player_);
+    plugin_.Play(player_);
+    for (const uint8_t mark : {8, 9}) file_->Push({.data = Bytes(64, mark)});
+    EXPECT_EQ(ShowNext(), 8);
+    EXPECT_EQ(FrameFigures(), std::pair(2, 0));
 }
 
 TEST_F(RenderPath, ShowsNothingFromBeforeAFlush) {

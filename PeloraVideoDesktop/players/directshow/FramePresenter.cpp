@@ -86,10 +86,11 @@ void FramePresenter::ShowNextFrame(Renderer& renderer, FrameSinkPool& pool) {
     const bool isWaiting = isWaitingAfterPlay_;
     // At the end no newer frame can come, so the last ones are shown.
     const bool keepsReserve = isWaiting && !sink_->HasStreamEnded();
+    const uint32_t generation = sink_->GetStatisticsGeneration();
     int droppedCount = 0;
-    const auto frame =
-        pool.TakeNewest(lastSequence_, keepsReserve ? kFramesInReserveAfterPlay : 0, droppedCount);
-    if (droppedCount > 0) sink_->NoteFramesDropped(droppedCount);
+    const auto frame = pool.TakeNewest(lastSequence_, keepsReserve ? kFramesInReserveAfterPlay : 0,
+                                       generation, droppedCount);
+    if (droppedCount > 0) sink_->NoteDrawnFramesDropped(droppedCount, generation);
     if (!frame) return;
     if (isWaiting) isWaitingAfterPlay_ = false;
     textures_->Upload(renderer, frame->Data());

@@ -149,13 +149,13 @@ HRESULT FrameSink::SetMediaType(const AM_MEDIA_TYPE& type) {
     return S_OK;
 }
 
-HRESULT FrameSink::DoRenderSample(IMediaSample* sample) {
+HRESULT FrameSink::StoreSample(IMediaSample* sample, uint32_t drawnGeneration) {
     if (!sample) return E_POINTER;
     const std::shared_ptr<FrameSinkPool> pool = Pool();
     BYTE* data = nullptr;
     if (!pool || FAILED(sample->GetPointer(&data)) || !data) return S_OK;
     const auto length = static_cast<size_t>(std::max<LONG>(sample->GetActualDataLength(), 0));
-    pool->Store({data, length}, ++lastSequence_, ReadMediaTime(sample));
+    pool->Store({data, length}, ++lastSequence_, ReadMediaTime(sample), drawnGeneration);
     return S_OK;
 }
 

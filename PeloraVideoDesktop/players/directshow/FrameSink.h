@@ -29,14 +29,19 @@ public:
     void EndSeek(bool hasSucceeded);
 
     // The render path passes over frames that it was too late for.
-    using BaseRenderer::NoteFramesDropped;
+    using BaseRenderer::GetStatisticsGeneration;
+    using BaseRenderer::NoteDrawnFramesDropped;
 
 private:
     Pelora::RendererInputPin& InputPin() override { return pin_; }
     HRESULT CheckMediaType(const AM_MEDIA_TYPE& type) override;
     HRESULT SetMediaType(const AM_MEDIA_TYPE& type) override;
-    void OnReceiveFirstSample(IMediaSample* sample) override { DoRenderSample(sample); }
-    HRESULT DoRenderSample(IMediaSample* sample) override;
+    // The frame cued during a pause comes again at its time, and counts as drawn only then.
+    void OnReceiveFirstSample(IMediaSample* sample) override { StoreSample(sample, 0); }
+    HRESULT DoRenderSample(IMediaSample* sample) override {
+        return StoreSample(sample, GetDrawnGeneration());
+    }
+    HRESULT StoreSample(IMediaSample* sample, uint32_t drawnGeneration);
     void OnFlushed() override;
 
     void NotePixelAspectRatio(const VideoHeader& header);

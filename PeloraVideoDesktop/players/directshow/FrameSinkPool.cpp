@@ -16,14 +16,15 @@ FrameSinkPool::FrameSinkPool(const FrameLayout& layout, float frameRate)
     }
 }
 
-void FrameSinkPool::Store(std::span<const uint8_t> sample, uint64_t sequence, int64_t timeHns) {
+void FrameSinkPool::Store(std::span<const uint8_t> sample, uint64_t sequence, int64_t timeHns,
+                          uint32_t drawnGeneration) {
     FrameSinkSlot* slot = sample.empty() ? nullptr : TakeOldest();
     if (!slot) return;
     // A failed decode has spoilt the frame that was there.
     if (Fill(*slot, sample)) {
-        PutBack(*slot, sequence, timeHns);
+        PutBack(*slot, sequence, timeHns, drawnGeneration);
     } else {
-        PutBack(*slot, 0, Pelora::kNoTime);
+        PutBack(*slot, 0, Pelora::kNoTime, 0);
     }
 }
 
@@ -48,7 +49,7 @@ bool FrameSinkPool::Fill(FrameSinkSlot& slot, std::span<const uint8_t> sample) c
 }
 
 FrameSinkPool::TakenFrame FrameSinkPool::TakeNewest(uint64_t lastSequence, size_t reserveCount,
-                                                    int& droppedCount) {
+                                                    uint32_t drawnGeneration, int& droppedCount) {
     droppedCount = 0;
     std::lock_guard hold(lock_);
     std::array<FrameSinkSlot*, kSlotCount> queued{};
@@ -61,8 +62,9 @@ FrameSinkPool::TakenFrame FrameSinkPool::TakeNewest(uint64_t lastSequence, size_
     std::ranges::sort(newestFirst, std::greater{}, &FrameSinkSlot::sequence);
 
     for (FrameSinkSlot* passedOver : newestFirst.subspan(reserveCount + 1)) {
+        if (passedOver->drawnGeneration != 0 && passedOver->drawnGeneration == drawnGeneration)
+            ++droppedCount;
         passedOver->Free();
-        ++droppedCount;
     }
     FrameSinkSlot* next = newestFirst[reserveCount];
     next->isTaken = true;
@@ -81,10 +83,12 @@ void FrameSinkPool::DiscardFrames() {
     for (FrameSinkSlot& slot : slots_) slot.Free();
 }
 
-void FrameSinkPool::PutBack(FrameSinkSlot& slot, uint64_t sequence, int64_t timeHns) {
+void FrameSinkPool::PutBack(FrameSinkSlot& slot, uint64_t sequence, int64_t timeHns,
+                            uint32_t drawnGeneration) {
     std::lock_guard hold(lock_);
     slot.sequence = sequence;
     slot.timeHns = timeHns;
+    slot.drawnGeneration = drawnGeneration;
     slot.isTaken = false;
     slotReturned_.notify_all();
 }

@@ -20,11 +20,13 @@ struct FrameSinkSlot {
     void Free() {
         sequence = 0;
         timeHns = Pelora::kNoTime;
+        drawnGeneration = 0;
     }
 
     std::unique_ptr<Block[]> blocks;
     uint64_t sequence = 0;  // 0 when free
     int64_t timeHns = Pelora::kNoTime;
+    uint32_t drawnGeneration = 0;  // of the renderer's figures that count it as drawn; 0 when none do
     // Set while one thread fills or reads the slot; the other then leaves it alone.
     bool isTaken = false;
 };
@@ -37,7 +39,7 @@ public:
 
     struct SlotFreer {
         FrameSinkPool* pool;
-        void operator()(FrameSinkSlot* slot) const { pool->PutBack(*slot, 0, Pelora::kNoTime); }
+        void operator()(FrameSinkSlot* slot) const { pool->PutBack(*slot, 0, Pelora::kNoTime, 0); }
     };
     // Frees the slot when it goes, which must be before the pool does.
     using TakenFrame = std::unique_ptr<FrameSinkSlot, SlotFreer>;
@@ -51,11 +53,12 @@ public:
     const HapDecoder* Decoder() const { return decoder_.get(); }
 
     // Streaming thread. Copies or decodes a sample into a free slot, or else over the oldest frame.
-    void Store(std::span<const uint8_t> sample, uint64_t sequence, int64_t timeHns);
+    void Store(std::span<const uint8_t> sample, uint64_t sequence, int64_t timeHns, uint32_t drawnGeneration);
 
     // Render thread. The newest frame after that sequence number that leaves so many newer ones queued.
-    // The older ones that it passes over are freed and counted in droppedCount.
-    TakenFrame TakeNewest(uint64_t lastSequence, size_t reserveCount, int& droppedCount);
+    // The older ones that it passes over are freed, and those of that drawn generation counted.
+    TakenFrame TakeNewest(uint64_t lastSequence, size_t reserveCount, uint32_t drawnGeneration,
+                          int& droppedCount);
 
     // Render thread. Whether a frame after that sequence number waits to be shown.
     bool HasFramesAfter(uint64_t lastSequence);
@@ -67,7 +70,7 @@ public:
 private:
     FrameSinkSlot* TakeOldest();
     bool Fill(FrameSinkSlot& slot, std::span<const uint8_t> sample) const;
-    void PutBack(FrameSinkSlot& slot, uint64_t sequence, int64_t timeHns);
+    void PutBack(FrameSinkSlot& slot, uint64_t sequence, int64_t timeHns, uint32_t drawnGeneration);
 
     const FrameLayout layout_;
     const float frameRate_;
