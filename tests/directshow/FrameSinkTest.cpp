@@ -197,6 +197,12 @@ TEST_F(FrameSinkTest, FollowsASizeChangeWhileConnected) {
     EXPECT_EQ(Bytes(frame->Data(), frame->Data() + picture.size()), picture);
     EXPECT_EQ(held->Data()[47], 1);
 
+    // Rows padded to 16 bytes, which only the image size tells.
+    const MediaType padded = WithImageSize(Video("NV12", 10, 4, 12), 96);
+    ASSERT_EQ(input->ReceiveConnection(&source_->Output(), &padded), S_OK);
+    ASSERT_EQ(source_->Push({.data = Bytes(96, 4), .newType = padded}), S_OK);
+    EXPECT_EQ(sink_->Pool()->Layout(), Planes(Nv12, 10, 4, 16, 4));
+
     EXPECT_EQ(source_->Push({.newType = Video("YUY2")}), VFW_E_INVALIDMEDIATYPE);
 }
 

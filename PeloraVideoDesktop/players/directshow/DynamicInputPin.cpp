@@ -23,9 +23,11 @@ HRESULT DynamicInputPin::ResizeAllocator(const AM_MEDIA_TYPE& type) {
     if (!header) return E_ABORT;
     const int64_t rowBytes = (int64_t{header->bitmap.biBitCount} * header->bitmap.biWidth + 31) / 32 * 4;
     if (rowBytes == 0 || rowBytes > MAXLONG / header->Height()) return E_ABORT;
+    // Decoders that pad their rows count the padding in the image size.
+    const int64_t frameBytes = std::max<int64_t>(rowBytes * header->Height(), header->bitmap.biSizeImage);
+    if (frameBytes > MAXLONG) return E_ABORT;
 
-    ALLOCATOR_PROPERTIES wanted = {kBufferCount, static_cast<LONG>(rowBytes * header->Height()),
-                                   kBufferAlignment, 0};
+    ALLOCATOR_PROPERTIES wanted = {kBufferCount, static_cast<LONG>(frameBytes), kBufferAlignment, 0};
     ALLOCATOR_PROPERTIES granted = {};
     Allocator()->Decommit();
     const HRESULT resized = Allocator()->SetProperties(&wanted, &granted);
