@@ -292,6 +292,24 @@ TEST_P(PictureTest, APlayerOutlivesTheEnginesDevice) {
     EXPECT_NEAR(plugin.GetCurrentTime(player), 0.08, 1e-4);
 }
 
+// A clip of a few frames may be over before the game's next update: the engine has ended and its last
+// frame is still waiting to be transferred. A clip of one frame shows it from the open on.
+TEST_P(PictureTest, ShowsTheLastFrameOfAClipThatEndedBetweenTwoUpdates) {
+    for (const int frameCount : {1, 2, 3}) {
+        SCOPED_TRACE(frameCount);
+        const std::string shortClip = GenerateNumberedClip({.frameCount = frameCount});
+        const SteppedPlayer player(*this, shortClip, {.kind = GetParam()});
+        plugin.Play(player);
+        player.Engine().AdvanceClock(1);
+        player.RunFrame();
+        ASSERT_TRUE(plugin.IsFinished(player));
+        EXPECT_EQ(player.FrameNumber(), frameCount - 1);
+        EXPECT_EQ(plugin.GetTextureTimeStamp(player), (frameCount - 1) * kFrameHns);
+        EXPECT_LE(MaxDifference(player.Picture(), DecodeFrames(shortClip).back()), kColourTolerance);
+        EXPECT_EQ(plugin.GetLastErrorCode(player), PlayerErrorCode::None);
+    }
+}
+
 INSTANTIATE_FOR_EITHER_PLAYER(PictureTest);
 
 // Only the hardware player's textures are shared with the engine's device and have keyed mutexes.
