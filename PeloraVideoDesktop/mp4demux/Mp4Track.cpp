@@ -58,7 +58,7 @@ bool Mp4Track::ParseMedia(Atom& mediaBox, const TimeHeader& movie) {
     if (!sampleTable || !sizes_.Parse(*sampleTable) || sizes_.SampleCount() == 0) return false;
     if (!syncSamples_.Parse(*sampleTable) || !times_.Parse(timeScale_, *sampleTable)) return false;
 
-    const int64_t averageDurationHns = movie.durationHns / sizes_.SampleCount();
+    const int64_t averageDurationHns = AverageSampleDuration(movie);
     Atom* const entry = FindSampleEntry(*sampleTable);
     if (!entry || !format_.Parse(averageDurationHns, *entry)) return false;
     if (format_.Kind() == TrackFormatKind::Audio) DetectPackedAudio();
@@ -88,6 +88,14 @@ bool Mp4Track::ParseEdits(Atom& trackBox, const TimeHeader& movie) {
     if (edits_.empty())
         edits_.push_back({.durationHns = times_.TotalDuration(), .mediaTimeHns = 0, .startHns = 0});
     return true;
+}
+
+// An edit list may show only part of the samples, so the movie's duration says nothing of their pace.
+// It serves only a table whose samples last no time at all.
+int64_t Mp4Track::AverageSampleDuration(const TimeHeader& movie) const {
+    if (times_.SampleCount() > 0 && times_.TotalDuration() > 0)
+        return times_.TotalDuration() / times_.SampleCount();
+    return movie.durationHns / sizes_.SampleCount();
 }
 
 // Older writers give such a sample the size 1, newer ones its true size.

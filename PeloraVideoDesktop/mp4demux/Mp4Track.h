@@ -72,6 +72,7 @@ private:
     bool ParseMedia(Atom& mediaBox, const TimeHeader& movie);
     bool ParseEdits(Atom& trackBox, const TimeHeader& movie);
     void DetectPackedAudio();
+    int64_t AverageSampleDuration(const TimeHeader& movie) const;
     void SnapFrameDuration(int64_t averageHns);
     std::optional<SampleIndex> FindShownSample(int64_t mediaTimeHns) const;
 

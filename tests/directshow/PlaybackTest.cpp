@@ -5,6 +5,7 @@
 #include "tests/standins/filtergraph/FilterGraphGaps.h"
 #include "tests/support/AllocationWatch.h"
 #include "tests/support/ProcessUsage.h"
+#include "tests/support/Shell.h"
 #include "tests/support/Wait.h"
 
 #include <random>
@@ -212,6 +213,16 @@ TEST_F(Playback, FallsBackOnItsOwnDemultiplexerAndSkipsADamagedTrack) {
         plugin_.Play(player_);
         EXPECT_TRUE(RunUntil([&] { return IsFinished() && (FrameCount() > 0) == c.hasVideo; }));
     }
+}
+
+// The edit list shows 20 of the 30 frames; the rate is still that of the frames.
+TEST_F(Playback, AFileTrimmedByItsEditListKeepsTheRateOfItsFrames) {
+    const std::string whole = GenerateNumberedClip(
+        {.name = "clip.mov", .frameRate = 30, .frameCount = 30, .videoOptions = "-c:v hap"});
+    const std::string trimmed = GenerateMedia("edited.mov", "-itsoffset -0.3333 -i " + Quote(whole) + " -c copy");
+    ASSERT_TRUE(OpenFrom(Origin::File, trimmed, true));
+    EXPECT_NEAR(plugin_.GetDuration(player_), 0.667, 0.01);
+    EXPECT_EQ(plugin_.GetFrameRate(player_), 30.0f);
 }
 
 TEST_F(Playback, RefusesWhatIsNoMedia) {

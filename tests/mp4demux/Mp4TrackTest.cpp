@@ -63,10 +63,11 @@ TEST(Mp4Presentation, ReadsLongHeadersAndEditsWithoutOverflow) {
     EXPECT_EQ(track->MovieTime({1, 20}), 3600 * kSecond);
 }
 
-TEST(Mp4Track, SnapsTheFrameDurationToACommonRate) {
+// The movie's duration over the sample count is what an edit list leaves of the samples' pace.
+TEST(Mp4Track, SnapsTheFrameDurationOfTheSamplesToACommonRate) {
     const struct {
         std::vector<uint32_t> runs;
-        uint32_t averageHns;
+        uint32_t movieAverageHns;
         int64_t frameDurationHns;
     } cases[] = {{{100, 417'200}, 417'200, 417'083},
                  {{100, 416'000}, 416'000, 416'666},
@@ -75,10 +76,12 @@ TEST(Mp4Track, SnapsTheFrameDurationToACommonRate) {
                  {{30, 333'333, 70, 333'334}, 333'333, 333'333},
                  {{100, 200'000}, 210'000, 200'000},
                  {{1, 4'000'000, 99, 401'000}, 437'000, 400'000},  // the long first frame is left out
-                 {{2, 400'000, 98, 100'000}, 390'000, 390'000}};   // too few are near the average
+                 {{2, 4'000'000, 98, 100'000}, 178'000, 178'000},  // too few are near the average
+                 {{100, 333'333}, 222'222, 333'333},               // two thirds are shown
+                 {{100, 333'333}, 666'666, 333'333}};              // or each twice
     for (const auto& c : cases) {
         const auto track = TestMovie()
-                               .SetTimes(kSecond, 100 * c.averageHns)
+                               .SetTimes(kSecond, 100 * c.movieAverageHns)
                                .Put(MakeTableBox("stts", 2, c.runs))
                                .ParseTrack();
         EXPECT_EQ(track->Format().FrameDuration(), c.frameDurationHns) << "case " << &c - cases;
