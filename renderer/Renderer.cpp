@@ -19,6 +19,7 @@ TexturePtr Renderer::AllocateTexture(uint32_t width, uint32_t height, TextureFor
                           (options.mips ? kMipChain : 0) | (options.srgb && linearColour_ ? kSrgb : 0) |
                           (options.unorderedAccess ? kUnorderedAccess : 0) |
                           (options.noKeyedMutex ? kNoKeyedMutex : 0);
+    if (!CanHoldTexture(width, height)) return nullptr;
     TexturePtr texture;
     if (!GetResourceRegistry().CreateTexture({width, height, format, flags}, texture)) return nullptr;
     if (options.shared && !CreateTexture(*texture)) return nullptr;

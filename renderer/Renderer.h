@@ -96,12 +96,17 @@ public:
     bool IsMultithreadProtected() const { return traits_.multithreadProtected; }
     bool UsesKeyedMutexes() const { return traits_.keyedMutexes; }
     bool HasFeatureLevel10() const { return traits_.featureLevel10; }
+    // Wider or taller than the device's largest texture, nothing can be made.
+    bool CanHoldTexture(int64_t width, int64_t height) const {
+        return width <= int64_t{traits_.largestTexture} && height <= int64_t{traits_.largestTexture};
+    }
     bool UsesLinearColour() const { return linearColour_; }
     void SetLinearColour(bool linearColour) { linearColour_ = linearColour; }
 
     // Making and filling resources.
 
-    // A shared texture is made here at once, any other on first use.
+    // A shared texture is made here at once, any other on first use. Null for a size that the device
+    // cannot hold, which it is never asked for.
     TexturePtr AllocateTexture(uint32_t width, uint32_t height, TextureFormat format, TextureOptions options);
     bool EnsureTexture(GpuTexture& texture) { return CreateTexture(texture); }
     bool UpdateTextureData(GpuTexture& texture, const void* data, TextureFormat format, int32_t width,
@@ -162,6 +167,7 @@ protected:
         bool multithreadProtected = false;
         bool keyedMutexes = false;
         bool featureLevel10 = false;
+        uint32_t largestTexture = 0;  // in texels, either way
     };
 
     explicit Renderer(RendererKind kind) : kind_(kind) {}

@@ -21,6 +21,12 @@ ComPtr<ID3D10Multithread> ActivateProtection(ID3D11Device* device, bool isWanted
     return protection && protection->GetMultithreadProtected() ? protection : nullptr;
 }
 
+uint32_t FindLargestTexture(D3D_FEATURE_LEVEL level) {
+    if (level >= D3D_FEATURE_LEVEL_11_0) return D3D11_REQ_TEXTURE2D_U_OR_V_DIMENSION;
+    if (level >= D3D_FEATURE_LEVEL_10_0) return D3D10_REQ_TEXTURE2D_U_OR_V_DIMENSION;
+    return level >= D3D_FEATURE_LEVEL_9_3 ? 4096 : 2048;
+}
+
 }  // namespace
 
 bool Renderer_D3D11::Initialise(const RendererConfig& config) {
@@ -42,7 +48,8 @@ bool Renderer_D3D11::Initialise(const RendererConfig& config) {
     protection_ = ActivateProtection(device_.Get(), config.multithreadProtection);
     SetTraits({.multithreadProtected = protection_.Get() != nullptr,
                .keyedMutexes = config.keyedMutexes,
-               .featureLevel10 = device_->GetFeatureLevel() >= D3D_FEATURE_LEVEL_10_0});
+               .featureLevel10 = device_->GetFeatureLevel() >= D3D_FEATURE_LEVEL_10_0,
+               .largestTexture = FindLargestTexture(device_->GetFeatureLevel())});
     return true;
 }
 

@@ -19,7 +19,9 @@ bool Renderer_D3D12::Initialise(const RendererConfig& config) {
     auto frame = MakeUnique<Direct3D12::FrameContext>();
     if (!frame || !frame->Create(device_.Get(), queue_.Get())) return false;
     frame_ = std::move(frame);
-    SetTraits({.multithreadProtected = true, .featureLevel10 = true});
+    SetTraits({.multithreadProtected = true,
+               .featureLevel10 = true,
+               .largestTexture = D3D12_REQ_TEXTURE2D_U_OR_V_DIMENSION});
     return true;
 }
 

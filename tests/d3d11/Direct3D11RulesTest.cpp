@@ -196,6 +196,7 @@ const Case kWrongCalls[] = {
      [](auto& c) {
          c.TryMakeBuffer({16, D3D11_USAGE_DEFAULT, D3D11_BIND_VERTEX_BUFFER, 0, D3D11_RESOURCE_MISC_SHARED});
      }},
+    {"WiderThanTheDevice", Rule::TextureSize, [](auto& c) { c.TryMake({.width = 16388, .height = 4}); }},
     {"BlocksOfOddSize", Rule::BlockSize,
      [](auto& c) { c.TryMake({.width = 6, .height = 6, .format = DXGI_FORMAT_BC1_UNORM}); }},
     {"BlocksAsTarget", Rule::BlockOutput,

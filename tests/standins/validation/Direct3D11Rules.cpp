@@ -37,6 +37,7 @@ const std::map<Rule, RuleInfo> kRules = {
     {Rule::SharingKinds, {"plain sharing and keyed-mutex sharing exclude each other", true}},
     {Rule::NtHandleAlone, {"sharing through NT handles needs plain or keyed-mutex sharing", false}},
     {Rule::Sharing, {"the resource cannot be shared", true}},
+    {Rule::TextureSize, {"a texture is 1 to 16384 texels wide and high on a device of level 11", true}},
     {Rule::BlockSize, {"a block-compressed texture is a multiple of 4 texels wide and high", true}},
     {Rule::BlockOutput, {"a block-compressed texture is no output and generates no mips", true}},
     {Rule::MipCount, {"more mip levels than the size has", false}},
@@ -145,6 +146,9 @@ void JudgeTexture(const Resource& texture, Findings& findings) {
     if (generatesMips && (texture.bindFlags & kMipGenerationBindings) != kMipGenerationBindings)
         findings.push_back(Rule::GeneratedMipsBinding);
     if (generatesMips && !CanGenerateMips(texture.format)) findings.push_back(Rule::GeneratedMipsFormat);
+    constexpr UINT kLargest = D3D11_REQ_TEXTURE2D_U_OR_V_DIMENSION;
+    if (texture.width == 0 || texture.height == 0 || texture.width > kLargest || texture.height > kLargest)
+        findings.push_back(Rule::TextureSize);
     if (IsBlockCompressed(texture.format)) {
         if (texture.width % 4 != 0 || texture.height % 4 != 0) findings.push_back(Rule::BlockSize);
         if (texture.Has(kOutputBindings) || generatesMips) findings.push_back(Rule::BlockOutput);

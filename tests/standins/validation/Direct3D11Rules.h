@@ -30,6 +30,7 @@ enum class Rule {
     SharingKinds,
     NtHandleAlone,
     Sharing,
+    TextureSize,
     BlockSize,
     BlockOutput,
     MipCount,
