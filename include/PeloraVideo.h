@@ -118,7 +118,8 @@ PELORA_EXPORT int32_t GetHeight(PlayerHandle player) noexcept;
 PELORA_EXPORT float GetFrameRate(PlayerHandle player) noexcept;
 // Static ASCII text that names the kind of player. Null: "Unknown".
 PELORA_EXPORT const char* GetPlayerDescription(PlayerHandle player) noexcept;
-// The platform's HRESULT behind the last LoadFailed; reading does not clear it.
+// The HRESULT behind the last error: the platform's for LoadFailed, DXGI_ERROR_UNSUPPORTED with
+// DecodeFailed for a picture larger than the device's largest texture. Reading does not clear it.
 PELORA_EXPORT int32_t GetLastExtendedErrorCode(PlayerHandle player) noexcept;
 // Fills the caller's record.
 PELORA_EXPORT void GetPlayerState(PlayerHandle player, PlayerState* state) noexcept;

@@ -17,9 +17,11 @@ bool HapSinkFromMFT::DecodeFrame(std::span<const uint8_t> compressed, PooledFram
                            decoder_.DecodedSize());
 }
 
+// A picture is shown once the blocks have a texture, even where the conversion has none.
 bool HapSinkFromMFT::CreateGpuObjects(Pelora::Renderer& renderer, bool hasMips) {
     textureSet_ = decoder_.CreateTextureSet();
     if (textureSet_) textureSet_->CreateTextures(renderer, hasMips);
+    if (textureSet_ && !textureSet_->ShownTexture()) textureSet_.reset();
     return textureSet_ != nullptr;
 }
 

@@ -82,6 +82,7 @@ void DirectShowPlayer::Close() {
     audioTracks_ = {};
     graph_.reset();
     chunkBuffer_.reset();
+    error_.Clear();
     state_ = State_Stopped;
     hasVideo_ = false;
     durationSeconds_ = 0.0;

@@ -31,7 +31,8 @@ public:
     void Set10BitTexturesEnabled(bool enabled) override { pictureOptions_.allowsTenBit = enabled; }
 
     const char* GetPlayerDescription() override { return "DirectShow"; }
-    PlayerErrorCode GetLastErrorCode() override { return PlayerErrorCode::None; }
+    PlayerErrorCode GetLastErrorCode() override { return error_.Take(); }
+    int32_t GetLastExtendedErrorCode() override { return error_.ExtendedCode(); }
 
     void Play() override;
     void Pause() override;
@@ -93,7 +94,8 @@ private:
     SourceBuffer chunkBuffer_;  // while an open from chunks is in progress
 
     std::unique_ptr<PlaybackGraph> graph_;
-    FramePresenter presenter_;
+    PlayerError error_;
+    FramePresenter presenter_{error_};
     FILTER_STATE state_ = State_Stopped;
     bool hasVideo_ = false;
     double durationSeconds_ = 0.0;

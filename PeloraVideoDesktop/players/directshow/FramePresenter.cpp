@@ -28,6 +28,7 @@ void FramePresenter::Detach() {
     std::lock_guard hold(lock_);
     sink_.Reset();
     textures_.reset();
+    isTooLarge_ = false;
     picture_ = {.pixelAspectRatio = picture_.pixelAspectRatio};
     lastSequence_ = 0;
     canShowFrames_ = true;
@@ -39,6 +40,7 @@ void FramePresenter::ReadPictureFormat(const FrameSinkPool& pool) {
     picture_.layout = pool.Layout();
     picture_.frameRate = pool.FrameRate();
     picture_.pixelAspectRatio = sink_->PixelAspectRatio();
+    isTooLarge_ = false;
 }
 
 bool FramePresenter::HasShownLastFrame() const {
@@ -76,9 +78,16 @@ void FramePresenter::Render() {
         ReadPictureFormat(*pool);
         hasFormatChanged_ = true;
     }
-    if (!textures_) textures_ = FrameTextures::Create(*renderer, *pool, options_);
+    if (!textures_ && !isTooLarge_) CreateTextures(*renderer, *pool);
     canShowFrames_ = textures_ != nullptr;
     if (textures_) ShowNextFrame(*renderer, *pool);
+}
+
+// A picture that the device cannot hold is said once, and not tried again until the layout changes.
+void FramePresenter::CreateTextures(Renderer& renderer, const FrameSinkPool& pool) {
+    isTooLarge_ = !renderer.CanHoldTexture(picture_.layout.width, picture_.layout.height);
+    if (isTooLarge_) return error_.Report(PlayerErrorCode::DecodeFailed, kPictureTooLarge);
+    textures_ = FrameTextures::Create(renderer, pool, options_);
 }
 
 // The newest frame, so that fewer render events than frames keep the picture in time with the sound.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PeloraVideoDesktop/players/PlayerError.h"
 #include "PeloraVideoDesktop/players/directshow/FrameSink.h"
 #include "PeloraVideoDesktop/players/directshow/FrameTextures.h"
 
@@ -16,6 +17,9 @@ public:
         int32_t framesShown = 0;
         int64_t timeHns = Pelora::kNoTime;  // of the frame that is shown
     };
+
+    // Reports to the player's error what keeps a picture from being shown.
+    explicit FramePresenter(PlayerError& error) : error_(error) {}
 
     // False when the sink has no picture format.
     bool Attach(FrameSink& sink, const PictureOptions& options);
@@ -38,11 +42,13 @@ public:
 
 private:
     void ReadPictureFormat(const FrameSinkPool& pool);
+    void CreateTextures(Pelora::Renderer& renderer, const FrameSinkPool& pool);
     void ShowNextFrame(Pelora::Renderer& renderer, FrameSinkPool& pool);
     Pelora::GpuTexture* GetDisplayTexture() const {
         return textures_ ? textures_->GetDisplayTexture() : nullptr;
     }
 
+    PlayerError& error_;
     std::atomic<bool> isWaitingAfterPlay_ = false;
     std::atomic<bool> hasFormatChanged_ = false;
 
@@ -52,6 +58,7 @@ private:
     Picture picture_;
     std::unique_ptr<FrameTextures> textures_;  // for the picture's layout
     bool canShowFrames_ = true;                // false after a render event without a renderer or textures
+    bool isTooLarge_ = false;                  // for the device: no texture is made for the layout
     uint64_t lastSequence_ = 0;
 };
 

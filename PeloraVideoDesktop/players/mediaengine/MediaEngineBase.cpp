@@ -1,4 +1,6 @@
 #include "PeloraVideoDesktop/players/mediaengine/MediaEngineBase.h"
+#include "renderer/RendererFactory.h"
+#include "renderer/UnityGraphics.h"
 
 #include <cmath>
 #include <utility>
@@ -64,12 +66,11 @@ void MediaEngineBase::Close() {
 
     hapSink_.reset();
     media_ = {};
-    size_ = pendingSize_ = VideoSize();
+    size_ = pendingSize_ = checkedSize_ = VideoSize();
     presentationTimeHns_ = kNoTime;
     hasMips_ = isPlaying_ = isStalled_ = false;
     textureFrameCount_ = seekCount_ = seeksCompleted_ = 0;
-    lastError_ = PlayerErrorCode::None;
-    extendedError_ = S_OK;
+    error_.Clear();
 }
 
 HRESULT MediaEngineBase::EventNotify(DWORD event, DWORD_PTR, DWORD) {
@@ -90,8 +91,18 @@ HRESULT MediaEngineBase::EventNotify(DWORD event, DWORD_PTR, DWORD) {
 void MediaEngineBase::OnError() {
     ComPtr<IMFMediaError> error;
     if (engine_) engine_->GetError(&error);
-    extendedError_ = error ? error->GetExtendedErrorCode() : S_OK;
-    lastError_ = PlayerErrorCode::LoadFailed;
+    error_.Report(PlayerErrorCode::LoadFailed, error ? error->GetExtendedErrorCode() : S_OK);
+}
+
+// On the game thread, never in an engine event: the renderers are not to be asked there.
+void MediaEngineBase::CheckPictureFits(VideoSize size) {
+    if (size.IsEmpty() || std::exchange(checkedSize_, size) == size) return;
+    for (const std::shared_ptr<Renderer>& renderer : {GetUnityRenderer(), GetPrivateRenderer()}) {
+        if (renderer && !renderer->CanHoldTexture(size.width, size.height)) {
+            error_.Report(PlayerErrorCode::DecodeFailed, kPictureTooLarge);
+            return;
+        }
+    }
 }
 
 // An adaptive stream changes its size all the time. The texture only ever grows for that; a smaller
@@ -146,6 +157,7 @@ void MediaEngineBase::Update() {
     } else if (media_.isLive) {
         RecoverFromLiveStall();
     }
+    CheckPictureFits(pendingSize_);
     UpdateFrame();
 }
 
@@ -224,7 +236,7 @@ bool MediaEngineBase::TransferFrame(IUnknown* target, VideoSize targetSize, int6
     if (isTransferred) {
         presentationTimeHns_ = timeHns;
     } else {
-        lastError_ = PlayerErrorCode::DecodeFailed;
+        error_.Report(PlayerErrorCode::DecodeFailed);
     }
     isStalled_ = false;
     return isTransferred;

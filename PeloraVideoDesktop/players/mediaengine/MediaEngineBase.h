@@ -2,6 +2,7 @@
 
 #include "PeloraVideoDesktop/hap/HapDecoderMFT.h"
 #include "PeloraVideoDesktop/players/MediaPlayerBase.h"
+#include "PeloraVideoDesktop/players/PlayerError.h"
 #include "PeloraVideoDesktop/players/mediaengine/EngineStreams.h"
 #include "PeloraVideoDesktop/players/mediaengine/MediaEngineNotify.h"
 #include "PeloraVideoDesktop/players/mediaengine/TextTracks.h"
@@ -34,8 +35,8 @@ public:
     void Close() override;
     void Update() override;
     void ExtractFrame() override;
-    PlayerErrorCode GetLastErrorCode() override { return lastError_.exchange(PlayerErrorCode::None); }
-    int32_t GetLastExtendedErrorCode() override { return extendedError_; }
+    PlayerErrorCode GetLastErrorCode() override { return error_.Take(); }
+    int32_t GetLastExtendedErrorCode() override { return error_.ExtendedCode(); }
     void SetMipmapsEnabled(bool enabled) override { hasMips_ = enabled; }
     void SetRealTimeModeEnabled(bool enabled) override { options_.realTimeMode = enabled; }
 
@@ -194,6 +195,8 @@ private:
     HRESULT EventNotify(DWORD event, DWORD_PTR param1, DWORD param2) override;
     void OnError();
     void OnFormatChange();
+    // Said once for each size that the engine announces: the picture would never be shown.
+    void CheckPictureFits(VideoSize size);
     VideoSize GetNativeVideoSize();
     // The time of the frame that the engine shows; none when it shows none.
     std::optional<int64_t> ReadFrameTime();
@@ -223,6 +226,7 @@ private:
     Options options_;
     Media media_;
     TextTracks textTracks_;
+    VideoSize checkedSize_;  // against the devices' largest texture, by the update
     ComPtr<MediaEngineNotify> notify_;
     Effects effects_;
     // The audio thread must not wait for the player lock, which is held during transfers. It reads
@@ -235,8 +239,7 @@ private:
     std::atomic<VideoSize> pendingSize_;
     std::atomic<int32_t> seekCount_ = 0;       // seeks begun and not yet retired by EndUpdate
     std::atomic<int32_t> seeksCompleted_ = 0;  // how many of them had begun at the last seeked event
-    std::atomic<PlayerErrorCode> lastError_ = PlayerErrorCode::None;
-    std::atomic<HRESULT> extendedError_ = S_OK;
+    PlayerError error_;
 };
 
 }  // namespace Quen::Win8MediaFoundationEngine
