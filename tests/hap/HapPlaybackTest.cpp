@@ -143,6 +143,41 @@ TEST_F(HapPlayback, AStreamWhoseFramesCannotBeHeldFailsToLoad) {
     EXPECT_FALSE(plugin.GetTexturePointer(player));
 }
 
+// The software player has no use for the decoder transform, whose pictures are textures for the
+// hardware player, so the engine meets a stream that it has no decoder for.
+TEST_F(HapPlayback, TheSoftwarePlayerReportsThatNothingDecodesHap) {
+    const SteppedPlayer player(*this, GenerateHapClip("-format hap"),
+                               {.kind = PlayerKind::Software, .hapAndNotchLC = true});
+    EXPECT_EQ(plugin.GetLastErrorCode(player), PlayerErrorCode::LoadFailed);
+    EXPECT_EQ(plugin.GetLastExtendedErrorCode(player), MF_E_TOPO_CODEC_NOT_FOUND);
+    EXPECT_FALSE(plugin.GetDecoderPerformance(player, nullptr, nullptr, nullptr));
+    EXPECT_FALSE(plugin.GetTexturePointer(player));
+}
+
+// 16400 texels is more than a device of level 11 holds in either direction, and the device is never
+// asked for such a texture.
+TEST_F(HapPlayback, APictureWiderThanTheDeviceHoldsIsReportedOnceAndNeverMade) {
+    engines.Conditions().clockRuns = true;
+    const std::string path =
+        GenerateMedia("wide.mov", "-f lavfi -i testsrc2=size=16400x16:rate=30 -frames:v 3 -c:v hap");
+    for (const PlayerKind kind : {PlayerKind::Hardware, PlayerKind::DirectShow}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        const PlayerHandle player =
+            plugin.Open(path, {.kind = kind, .hapAndNotchLC = true, .preferredFilters = {L"Ormund-MPEG4"}});
+        ASSERT_TRUE(player);
+        PlayerErrorCode code = PlayerErrorCode::None;
+        EXPECT_TRUE(plugin.RunUntil(
+            player, [&] { return (code = plugin.GetLastErrorCode(player)) != PlayerErrorCode::None; }));
+        EXPECT_EQ(code, PlayerErrorCode::DecodeFailed);
+        EXPECT_EQ(plugin.GetLastExtendedErrorCode(player), DXGI_ERROR_UNSUPPORTED);
+        plugin.Play(player);
+        EXPECT_TRUE(plugin.RunUntil(player, [&] { return plugin.IsFinished(player); }));
+        EXPECT_EQ(plugin.GetLastErrorCode(player), PlayerErrorCode::None);
+        EXPECT_FALSE(plugin.GetTexturePointer(player));
+        plugin.CloseSource(player);
+    }
+}
+
 TEST_F(HapPlayback, KeepsTheMipChainUpToDate) {
     const SteppedPlayer player(*this, GenerateHapClip("-format hap -chunks 4"),
                                {.mipmaps = true, .hapAndNotchLC = true});

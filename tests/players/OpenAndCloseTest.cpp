@@ -32,6 +32,8 @@ TEST_P(OpenAndCloseTest, OptionsShapeTheEngineAndItsEffects) {
     };
     for (auto [options, flags, commands] : cases) {
         options.kind = GetParam();
+        // The software player cannot show what the decoder transform decodes, and leaves it out.
+        if (options.kind == PlayerKind::Software) std::erase(commands, "InsertVideoEffect required");
         for (const HRESULT insertion : {S_OK, E_FAIL}) {
             engines.Conditions().effectResult = insertion;
             const SteppedPlayer player(*this, clip, options);

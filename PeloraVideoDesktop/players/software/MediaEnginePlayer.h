@@ -20,6 +20,10 @@ public:
     void* GetTexturePointer() override;
     int32_t GetTextureFormat() override;
     bool IsTextureSampleLinear() override { return true; }
+    // The decoder transform leaves its pictures in textures for the hardware player, and hands the
+    // engine only placeholders, which would be all this player shows. Without the transform the engine
+    // refuses such a stream, as it does any that it has no decoder for, and says so in its error.
+    void SetHapNotchLCEnabled(bool) override {}
 
 private:
     bool CreateMediaEngine() override;
