@@ -133,6 +133,7 @@ HRESULT DemuxOutputPin::DeliverSegment(const Segment& segment) {
                      isAvc1 ? SegmentWalk::TinySamples::Keep : SegmentWalk::TinySamples::Skip);
     ReadAheadReader file(demultiplexor_.File());
 
+    bool hasReportedShortFile = false;
     for (bool isDiscontinuity = true; !walk.IsAtEnd();) {
         if (thread_.IsInterrupted()) return S_OK;
         if (skipsWhenLate && walk.SkipLateSamples(latenessHns_)) isDiscontinuity = true;
@@ -142,6 +143,14 @@ HRESULT DemuxOutputPin::DeliverSegment(const Segment& segment) {
         const std::span<uint8_t> bytes = GetWritableBytes(*buffer.Get());
         const std::optional<StoredSample> sample = walk.Take(bytes.size());
         if (!sample) continue;
+        // A sample past the end of a file that was cut short is left out, and the graph hears of it
+        // once. The buffers are no larger than the file, so one that does not fit ends the stream.
+        if (!track_->IsInFile(sample->offset, sample->size)) {
+            if (sample->size > bytes.size()) return VFW_E_FILE_TOO_SHORT;
+            if (!std::exchange(hasReportedShortFile, true))
+                Filter().NotifyEvent(EC_STREAM_ERROR_STILLPLAYING, VFW_E_FILE_TOO_SHORT, 0);
+            continue;
+        }
         if (sample->size > bytes.size()) return VFW_E_BUFFER_OVERFLOW;
         const size_t length = handler->PrepareOutput(bytes, file, sample->offset, sample->size);
         if (length == 0) continue;

@@ -56,6 +56,11 @@ public:
     SampleIndex SampleCount() const;
     SampleIndex TimedSampleCount() const;
     uint32_t LargestSampleSize() const;
+    // False for bytes that lie past the end of the file, as long as it was when the track was read.
+    bool IsInFile(uint64_t offset, uint64_t size) const {
+        const auto length = static_cast<uint64_t>(fileLength_);
+        return offset <= length && size <= length - offset;
+    }
 
     // Both answer nothing at the end of the track.
     std::optional<TrackPosition> SampleAtTime(int64_t movieTimeHns, Snap snap) const;

@@ -219,10 +219,32 @@ TEST_F(Playback, FallsBackOnItsOwnDemultiplexerAndSkipsADamagedTrack) {
 TEST_F(Playback, AFileTrimmedByItsEditListKeepsTheRateOfItsFrames) {
     const std::string whole = GenerateNumberedClip(
         {.name = "clip.mov", .frameRate = 30, .frameCount = 30, .videoOptions = "-c:v hap"});
-    const std::string trimmed = GenerateMedia("edited.mov", "-itsoffset -0.3333 -i " + Quote(whole) + " -c copy");
+    const std::string trimmed =
+        GenerateMedia("edited.mov", "-itsoffset -0.3333 -i " + Quote(whole) + " -c copy");
     ASSERT_TRUE(OpenFrom(Origin::File, trimmed, true));
     EXPECT_NEAR(plugin_.GetDuration(player_), 0.667, 0.01);
     EXPECT_EQ(plugin_.GetFrameRate(player_), 30.0f);
+}
+
+// The sample table lists frames that are not in the file.
+TEST_F(Playback, AFileCutShortStopsWithAnErrorThatSaysSo) {
+    Bytes bytes = ReadBytes(GenerateMedia(
+        "faststart.mov",
+        "-f lavfi -i testsrc2=size=320x240:rate=30 -frames:v 60 -c:v hap -movflags +faststart"));
+    bytes.resize(4096);
+    const std::string path = WriteTemporary("cut.mov", bytes);
+    for (const Origin origin : {Origin::File, Origin::Buffer}) {
+        SCOPED_TRACE(static_cast<int>(origin));
+        ASSERT_TRUE(OpenFrom(origin, path, true));
+        EXPECT_EQ(plugin_.GetWidth(player_), 320);
+        plugin_.Play(player_);
+        PlayerErrorCode code = PlayerErrorCode::None;
+        EXPECT_TRUE(
+            RunUntil([&] { return (code = plugin_.GetLastErrorCode(player_)) != PlayerErrorCode::None; }));
+        EXPECT_EQ(code, PlayerErrorCode::LoadFailed);
+        EXPECT_EQ(plugin_.GetLastExtendedErrorCode(player_), VFW_E_FILE_TOO_SHORT);
+        EXPECT_EQ(FrameCount(), 0);
+    }
 }
 
 TEST_F(Playback, RefusesWhatIsNoMedia) {

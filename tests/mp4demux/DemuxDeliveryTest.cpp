@@ -129,6 +129,7 @@ TEST(DemuxDelivery, SamplesBeyondTheEndOfTheFileAreLeftOut) {
     EXPECT_TRUE(recording.samples.at(0).isDiscontinuity);
 }
 
+// Its buffers are no larger than the file, so such a sample lies past the end of it.
 TEST(DemuxDelivery, ASampleLargerThanItsBufferIsReportedToTheGraph) {
     DemuxGraph graph(TestMovie(2).Put({"stsz", Big32({0, 0, 2, 8, 1 << 30})}).file.Write());
     graph.AddSink();
@@ -140,7 +141,7 @@ TEST(DemuxDelivery, ASampleLargerThanItsBufferIsReportedToTheGraph) {
     ASSERT_TRUE(WaitUntil([&] {
         return events->GetEvent(&code, &error, &detail, 0) == S_OK && code == EC_STREAM_ERROR_STOPPED;
     }));
-    EXPECT_EQ(static_cast<HRESULT>(error), VFW_E_BUFFER_OVERFLOW);
+    EXPECT_EQ(static_cast<HRESULT>(error), VFW_E_FILE_TOO_SHORT);
 }
 
 TEST(DemuxDelivery, OnlyRunLengthVideoSkipsFramesWhenItIsLate) {

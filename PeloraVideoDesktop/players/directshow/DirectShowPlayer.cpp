@@ -118,6 +118,9 @@ void DirectShowPlayer::Pause() {
 }
 
 void DirectShowPlayer::Update() {
+    if (!graph_) return;
+    if (const HRESULT error = graph_->TakeStreamError(); FAILED(error))
+        error_.Report(PlayerErrorCode::LoadFailed, error);
     if (presenter_.TakeFormatChange()) ReadVideoProperties();
     if (!isLooping_) return;
     durationSeconds_ = GetDuration();

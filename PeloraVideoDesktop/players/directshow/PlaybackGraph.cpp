@@ -72,6 +72,21 @@ ComPtr<IMediaPosition> PlaybackGraph::QueryPosition() const {
     return QueryAs<IMediaPosition>(graph_);
 }
 
+HRESULT PlaybackGraph::TakeStreamError() const {
+    const auto events = QueryAs<IMediaEvent>(graph_);
+    HRESULT error = S_OK;
+    LONG code = 0;
+    LONG_PTR first = 0;
+    LONG_PTR second = 0;
+    while (events && events->GetEvent(&code, &first, &second, 0) == S_OK) {
+        const bool isError =
+            code == EC_ERRORABORT || code == EC_STREAM_ERROR_STOPPED || code == EC_STREAM_ERROR_STILLPLAYING;
+        if (isError && FAILED(static_cast<HRESULT>(first))) error = static_cast<HRESULT>(first);
+        events->FreeEventParams(code, first, second);
+    }
+    return error;
+}
+
 bool PlaybackGraph::AddFileSource(const wchar_t* path) {
     if (SUCCEEDED(graph_->AddSourceFilter(path, L"QuenFileSource", &source_))) {
         if (IsUsableSource(source_.Get())) return true;

@@ -34,6 +34,9 @@ public:
     IBasicAudio& Audio() const { return *audio_.Get(); }
     ComPtr<IMediaPosition> QueryPosition() const;
     IBaseFilter* Source() const { return source_.Get(); }
+    // The error with which a filter stopped a stream since the last call, S_OK when none did. Takes
+    // every event of the graph.
+    HRESULT TakeStreamError() const;
 
     // Null without video.
     FrameSink* Sink() const { return sink_.Get(); }
