@@ -4,11 +4,17 @@
 
 #include <dxgiformat.h>
 
+#include <cstdint>
+
 namespace Pelora::Testing::Direct3D11Formats {
 
 // The typeless format that heads the format's group, or the format itself when it belongs to none.
 // Groups are of equal bits per channel: R8G8B8A8 and B8G8R8A8 are different groups.
 DXGI_FORMAT FindGroup(DXGI_FORMAT format);
+
+// Of a texel, or of a 4x4 block of a block-compressed format; 0 for a format of planes or of texels
+// that share bytes.
+uint32_t CountElementBytes(DXGI_FORMAT format);
 
 bool IsTypeless(DXGI_FORMAT format);
 bool IsBlockCompressed(DXGI_FORMAT format);
