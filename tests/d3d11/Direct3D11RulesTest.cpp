@@ -3,6 +3,8 @@
 #include "tests/support/Wait.h"
 
 #include <d3d10.h>
+#include <d3d11_1.h>
+#include <dxgi1_2.h>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -40,6 +42,20 @@ struct Texture {
 
 constexpr Texture kDynamic = {.usage = D3D11_USAGE_DYNAMIC, .cpuAccess = kWrite};
 constexpr Texture kStaging = {.usage = D3D11_USAGE_STAGING, .bindFlags = 0, .cpuAccess = kRead};
+constexpr Texture kKeyed = {
+    .format = DXGI_FORMAT_R8G8B8A8_UNORM,
+    .bindFlags = kShaderResource | kRenderTarget | D3D11_BIND_UNORDERED_ACCESS,
+    .miscFlags = D3D11_RESOURCE_MISC_SHARED_KEYEDMUTEX | D3D11_RESOURCE_MISC_SHARED_NTHANDLE};
+
+constexpr uint8_t kTouchVertex[] = {
+#include "shaders/TouchVertex.inc"
+};
+constexpr uint8_t kTouchPixel[] = {
+#include "shaders/TouchPixel.inc"
+};
+constexpr uint8_t kTouchCompute[] = {
+#include "shaders/TouchCompute.inc"
+};
 
 // Calls on the engine's device, which the checker watches as it watches every other.
 class Calls {
@@ -53,6 +69,7 @@ public:
 
     ID3D11Device* Device() const { return device_.Get(); }
     ID3D11DeviceContext* Context() const { return context_.Get(); }
+    ComPtr<ID3D11DeviceContext1> NewerContext() const { return QueryAs<ID3D11DeviceContext1>(context_); }
 
     HRESULT TryMake(const Texture& texture, bool withData = false) const {
         ComPtr<ID3D11Texture2D> made;
@@ -85,6 +102,42 @@ public:
         ComPtr<ID3D11ShaderResourceView> view;
         EXPECT_HRESULT_SUCCEEDED(device_->CreateShaderResourceView(resource, nullptr, &view));
         return view;
+    }
+
+    ComPtr<ID3D11RenderTargetView> TargetView(ID3D11Resource* resource) const {
+        ComPtr<ID3D11RenderTargetView> view;
+        EXPECT_HRESULT_SUCCEEDED(device_->CreateRenderTargetView(resource, nullptr, &view));
+        return view;
+    }
+
+    ComPtr<ID3D11UnorderedAccessView> UnorderedView(ID3D11Resource* resource) const {
+        ComPtr<ID3D11UnorderedAccessView> view;
+        EXPECT_HRESULT_SUCCEEDED(device_->CreateUnorderedAccessView(resource, nullptr, &view));
+        return view;
+    }
+
+    // Wine does not survive a draw or a dispatch without shaders.
+    void BindShaders() const {
+        ComPtr<ID3D11VertexShader> vertex;
+        ComPtr<ID3D11PixelShader> pixel;
+        ComPtr<ID3D11ComputeShader> compute;
+        EXPECT_HRESULT_SUCCEEDED(
+            device_->CreateVertexShader(kTouchVertex, sizeof(kTouchVertex), nullptr, &vertex));
+        EXPECT_HRESULT_SUCCEEDED(
+            device_->CreatePixelShader(kTouchPixel, sizeof(kTouchPixel), nullptr, &pixel));
+        EXPECT_HRESULT_SUCCEEDED(
+            device_->CreateComputeShader(kTouchCompute, sizeof(kTouchCompute), nullptr, &compute));
+        context_->VSSetShader(vertex.Get(), nullptr, 0);
+        context_->PSSetShader(pixel.Get(), nullptr, 0);
+        context_->CSSetShader(compute.Get(), nullptr, 0);
+        context_->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+        const D3D11_VIEWPORT viewport = {0, 0, 8, 8, 0, 1};
+        context_->RSSetViewports(1, &viewport);
+    }
+
+    HRESULT TryDepthView(const Texture& texture, const D3D11_DEPTH_STENCIL_VIEW_DESC* description) const {
+        ComPtr<ID3D11DepthStencilView> view;
+        return device_->CreateDepthStencilView(Make(texture).Get(), description, &view);
     }
 
     HRESULT TryMap(ID3D11Resource* resource, D3D11_MAP type, UINT flags = 0) const {
@@ -128,6 +181,31 @@ D3D11_SHADER_RESOURCE_VIEW_DESC ViewOf(DXGI_FORMAT format, D3D11_SRV_DIMENSION d
     D3D11_SHADER_RESOURCE_VIEW_DESC view = {format, dimension};
     view.Texture2D = {firstLevel, 1};
     return view;
+}
+
+// Draws and dispatches with a texture that is bound as its only resource, and unbinds it again.
+void DrawInto(const Calls& calls, ID3D11Resource* texture) {
+    calls.BindShaders();
+    auto target = calls.TargetView(texture);
+    calls.Context()->OMSetRenderTargets(1, target.GetAddressOf(), nullptr);
+    calls.Context()->Draw(3, 0);
+    calls.Context()->ClearState();
+}
+
+void DrawFrom(const Calls& calls, ID3D11Resource* texture) {
+    calls.BindShaders();
+    auto input = calls.View(texture);
+    calls.Context()->PSSetShaderResources(0, 1, input.GetAddressOf());
+    calls.Context()->Draw(3, 0);
+    calls.Context()->ClearState();
+}
+
+void DispatchOnto(const Calls& calls, ID3D11Resource* texture) {
+    calls.BindShaders();
+    auto output = calls.UnorderedView(texture);
+    calls.Context()->CSSetUnorderedAccessViews(0, 1, output.GetAddressOf(), nullptr);
+    calls.Context()->Dispatch(1, 1, 1);
+    calls.Context()->ClearState();
 }
 
 void Copy(const Calls& calls, const Texture& destination, const Texture& source) {
@@ -236,6 +314,13 @@ const Case kWrongCalls[] = {
          const auto view = ViewOf(DXGI_FORMAT_B8G8R8A8_UNORM, D3D11_SRV_DIMENSION_TEXTURE2D, 1);
          c.TryView({}, &view);
      }},
+    {"DepthViewOfUnboundTexture", Rule::DepthViewBinding, [](auto& c) { c.TryDepthView({}, nullptr); }},
+    {"DepthViewInShaderResourceFormat", Rule::ViewFormat,
+     [](auto& c) {
+         const D3D11_DEPTH_STENCIL_VIEW_DESC view = {DXGI_FORMAT_R24_UNORM_X8_TYPELESS,
+                                                     D3D11_DSV_DIMENSION_TEXTURE2D};
+         c.TryDepthView({.format = DXGI_FORMAT_R24G8_TYPELESS, .bindFlags = D3D11_BIND_DEPTH_STENCIL}, &view);
+     }},
     {"CopyOntoItself", Rule::CopyOntoItself,
      [](auto& c) {
          const auto texture = c.Make({});
@@ -245,6 +330,11 @@ const Case kWrongCalls[] = {
      [](auto& c) {
          const auto texture = c.Make({});
          c.Context()->CopySubresourceRegion(texture.Get(), 0, 0, 0, 0, texture.Get(), 0, nullptr);
+     }},
+    {"NewerRegionOntoItself", Rule::CopyOntoItself,
+     [](auto& c) {
+         const auto texture = c.Make({});
+         c.NewerContext()->CopySubresourceRegion1(texture.Get(), 0, 0, 0, 0, texture.Get(), 0, nullptr, 0);
      }},
     {"CopyOfBufferIntoTexture", Rule::CopyKind,
      [](auto& c) { c.Context()->CopyResource(c.Make({}).Get(), c.MakeBuffer(kConstants).Get()); }},
@@ -284,6 +374,12 @@ const Case kWrongCalls[] = {
          const D3D11_BOX box = {0, 0, 0, 9, 8, 1};
          c.Update(c.Make({}).Get(), &box);
      }},
+    {"NewerUpdateBeyondTheTexture", Rule::UpdateExtent,
+     [](auto& c) {
+         const D3D11_BOX box = {0, 0, 0, 8, 9, 1};
+         std::vector<uint8_t> pixels(8 * 9 * 4);
+         c.NewerContext()->UpdateSubresource1(c.Make({}).Get(), 0, &box, pixels.data(), 8 * 4, 0, 0);
+     }},
     {"PlainWriteOfDynamic", Rule::MapType,
      [](auto& c) { c.TryMap(c.Make(kDynamic).Get(), D3D11_MAP_WRITE); }},
     {"ReadOfDefault", Rule::MapType, [](auto& c) { c.TryMap(c.Make({}).Get(), D3D11_MAP_READ); }},
@@ -305,6 +401,26 @@ const Case kWrongCalls[] = {
          const auto texture = c.Make({.mipLevels = 0, .bindFlags = kShaderResource | kRenderTarget});
          c.Context()->GenerateMips(c.View(texture.Get()).Get());
      }},
+    // Nobody has acquired the keyed mutex of a new texture.
+    {"UpdateOfUnheldTexture", Rule::CopyWithoutKeyedMutex, [](auto& c) { c.Update(c.Make(kKeyed).Get()); }},
+    {"NewerUpdateOfUnheldTexture", Rule::CopyWithoutKeyedMutex,
+     [](auto& c) {
+         std::vector<uint8_t> pixels(8 * 8 * 4);
+         c.NewerContext()->UpdateSubresource1(c.Make(kKeyed).Get(), 0, nullptr, pixels.data(), 8 * 4, 0, 0);
+     }},
+    {"CopyFromUnheldTexture", Rule::CopyWithoutKeyedMutex,
+     [](auto& c) { Copy(c, {.format = DXGI_FORMAT_R8G8B8A8_UNORM}, kKeyed); }},
+    {"ClearOfUnheldTexture", Rule::RenderWithoutKeyedMutex,
+     [](auto& c) {
+         const float black[4] = {};
+         c.Context()->ClearRenderTargetView(c.TargetView(c.Make(kKeyed).Get()).Get(), black);
+     }},
+    {"DrawIntoUnheldTexture", Rule::RenderWithoutKeyedMutex,
+     [](auto& c) { DrawInto(c, c.Make(kKeyed).Get()); }},
+    {"DrawFromUnheldTexture", Rule::RenderWithoutKeyedMutex,
+     [](auto& c) { DrawFrom(c, c.Make(kKeyed).Get()); }},
+    {"DispatchOntoUnheldTexture", Rule::RenderWithoutKeyedMutex,
+     [](auto& c) { DispatchOnto(c, c.Make(kKeyed).Get()); }},
 };
 
 class Direct3D11RuleBreach : public testing::TestWithParam<Case> {
@@ -362,8 +478,129 @@ TEST(Direct3D11RuleChecker, AllowsWhatWindowsAllows) {
     EXPECT_HRESULT_SUCCEEDED(calls.TryMap(upload.Get(), D3D11_MAP_WRITE));
     const D3D11_BOX start = {0, 0, 0, 12, 1, 1};
     context->CopySubresourceRegion(structured.Get(), 0, 0, 0, 0, upload.Get(), 0, &start);
+
+    EXPECT_HRESULT_SUCCEEDED(calls.TryDepthView(
+        {.format = DXGI_FORMAT_D24_UNORM_S8_UINT, .bindFlags = D3D11_BIND_DEPTH_STENCIL}, nullptr));
+    const auto newer = calls.NewerContext();
+    newer->CopySubresourceRegion1(calls.Make({}).Get(), 0, 4, 4, 0, calls.Make({}).Get(), 0, &part, 0);
+    std::vector<uint8_t> pixels(4 * 4 * 4);
+    newer->UpdateSubresource1(calls.Make({}).Get(), 0, &part, pixels.data(), 4 * 4, 0, 0);
+
+    // Its holder renders with a texture that has a keyed mutex.
+    const auto keyed = calls.Make(kKeyed);
+    const auto mutex = QueryAs<IDXGIKeyedMutex>(keyed);
+    ASSERT_EQ(mutex->AcquireSync(0, INFINITE), S_OK);
+    DrawInto(calls, keyed.Get());
+    DrawFrom(calls, keyed.Get());
+    DispatchOnto(calls, keyed.Get());
+    mutex->ReleaseSync(0);
     EXPECT_TRUE(breaches.Take().empty());
 }
+
+// A keyed mutex is held by one device at a time, and each device touches its own texture only while
+// it holds the mutex.
+TEST(Direct3D11RuleChecker, OnlyTheHolderOfAKeyedMutexTouchesItsTexture) {
+    const Calls calls;
+    Breaches breaches;
+    const auto mine = calls.Make(kKeyed);
+    ComPtr<ID3D11Device> other;
+    ASSERT_HRESULT_SUCCEEDED(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0,
+                                               D3D11_SDK_VERSION, &other, nullptr, nullptr));
+    HANDLE handle = nullptr;
+    ASSERT_HRESULT_SUCCEEDED(
+        QueryAs<IDXGIResource1>(mine)->CreateSharedHandle(nullptr, GENERIC_ALL, nullptr, &handle));
+    ComPtr<ID3D11Texture2D> theirs;
+    ASSERT_HRESULT_SUCCEEDED(
+        QueryAs<ID3D11Device1>(other)->OpenSharedResource1(handle, IID_PPV_ARGS(theirs.GetAddressOf())));
+    CloseHandle(handle);
+
+    const std::vector<uint8_t> pixels(8 * 8 * 4);
+    const auto touch = [&](ID3D11Texture2D* texture) {
+        ComPtr<ID3D11Device> device;
+        texture->GetDevice(&device);
+        ComPtr<ID3D11DeviceContext> context;
+        device->GetImmediateContext(&context);
+        ComPtr<ID3D11RenderTargetView> view;
+        EXPECT_HRESULT_SUCCEEDED(device->CreateRenderTargetView(texture, nullptr, &view));
+        const float black[4] = {};
+        context->ClearRenderTargetView(view.Get(), black);
+        context->UpdateSubresource(texture, 0, nullptr, pixels.data(), 8 * 4, 0);
+        return breaches.Take();
+    };
+    const Findings refused = {Rule::RenderWithoutKeyedMutex, Rule::CopyWithoutKeyedMutex};
+    EXPECT_EQ(touch(mine.Get()), refused);
+
+    const auto myMutex = QueryAs<IDXGIKeyedMutex>(mine);
+    ASSERT_EQ(myMutex->AcquireSync(0, INFINITE), S_OK);
+    EXPECT_TRUE(touch(mine.Get()).empty());
+    EXPECT_EQ(touch(theirs.Get()), refused);
+    myMutex->ReleaseSync(1);
+
+    const auto theirMutex = QueryAs<IDXGIKeyedMutex>(theirs);
+    ASSERT_EQ(theirMutex->AcquireSync(1, INFINITE), S_OK);
+    EXPECT_TRUE(touch(theirs.Get()).empty());
+    EXPECT_EQ(touch(mine.Get()), refused);
+    theirMutex->ReleaseSync(0);
+}
+
+struct RowLayout {
+    const char* name;
+    Texture texture;
+    UINT level;
+    UINT rowBytes;  // of texels, or of 4x4 blocks
+    UINT rowCount;
+};
+
+const RowLayout kRowLayouts[] = {
+    {"OddWidth", {.width = 5, .height = 3}, 0, 20, 3},
+    {"Blocks", {.format = DXGI_FORMAT_BC1_UNORM}, 0, 16, 2},
+    {"SecondLevel", {.width = 8, .height = 6, .mipLevels = 2, .format = DXGI_FORMAT_R8G8_UNORM}, 1, 8, 3},
+};
+
+class MappedRows : public testing::TestWithParam<RowLayout> {
+protected:
+    Calls calls;
+};
+
+// As Windows may, the checker pads the rows of a map: what one map writes at its pitch, the next one
+// reads at its own.
+TEST_P(MappedRows, ArePaddedBothWays) {
+    const RowLayout& layout = GetParam();
+    Texture staging = layout.texture;
+    staging.usage = D3D11_USAGE_STAGING;
+    staging.bindFlags = 0;
+    staging.cpuAccess = kWrite;
+    const auto written = calls.Make(staging);
+    staging.cpuAccess = kRead;
+    const auto read = calls.Make(staging);
+    const auto expected = [](size_t row, size_t column) {
+        return static_cast<uint8_t>(row * 31 + column + 1);
+    };
+
+    D3D11_MAPPED_SUBRESOURCE mapped;
+    ASSERT_HRESULT_SUCCEEDED(calls.Context()->Map(written.Get(), layout.level, D3D11_MAP_WRITE, 0, &mapped));
+    EXPECT_GT(mapped.RowPitch, layout.rowBytes);
+    for (size_t row = 0; row < layout.rowCount; ++row) {
+        for (size_t column = 0; column < layout.rowBytes; ++column)
+            static_cast<uint8_t*>(mapped.pData)[row * mapped.RowPitch + column] = expected(row, column);
+    }
+    calls.Context()->Unmap(written.Get(), layout.level);
+    calls.Context()->CopyResource(read.Get(), written.Get());
+
+    ASSERT_HRESULT_SUCCEEDED(calls.Context()->Map(read.Get(), layout.level, D3D11_MAP_READ, 0, &mapped));
+    EXPECT_GT(mapped.RowPitch, layout.rowBytes);
+    size_t wrongBytes = 0;
+    for (size_t row = 0; row < layout.rowCount; ++row) {
+        for (size_t column = 0; column < layout.rowBytes; ++column)
+            wrongBytes +=
+                static_cast<uint8_t*>(mapped.pData)[row * mapped.RowPitch + column] != expected(row, column);
+    }
+    calls.Context()->Unmap(read.Get(), layout.level);
+    EXPECT_EQ(wrongBytes, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(, MappedRows, testing::ValuesIn(kRowLayouts),
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(Direct3D11RuleChecker, OnlyWhatIsNotDocumentedCanBeRelaxed) {
     const Calls calls;

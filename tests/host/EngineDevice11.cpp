@@ -16,7 +16,7 @@ public:
                                      nullptr, nullptr))) {
             throw std::runtime_error("no Direct3D 11 device");
         }
-        Direct3D11Validation::Install(device_.Get());
+        Direct3D11Validation::Install(device_.Get(), SharedTextures::HoldsKeyedMutex);
         SharedTextures::Install(device_.Get());
     }
 

@@ -1,4 +1,5 @@
 #include "tests/renderer/RendererSuite.h"
+#include "tests/standins/validation/Direct3D11Validation.h"
 #include "tests/support/Hooks.h"
 
 namespace Pelora::Testing {
@@ -91,7 +92,12 @@ TEST_F(Direct3D11Renderer, SharedPixelsArriveOnlyWithTheKeyedMutex) {
     const TexturePtr shared = UploadImage(Private(), pattern, {.cpuWritable = true, .shared = true});
     const auto opened = QueryAs<ID3D11Texture2D>(GetNativeResource(*shared, &Unity()));
     ASSERT_TRUE(opened);
+    // Only a read that Windows forbids can see that nothing has arrived.
+    Direct3D11Validation::SetVerdict(Direct3D11Rules::Rule::CopyWithoutKeyedMutex,
+                                     Direct3D11Validation::Verdict::Warn);
     EXPECT_GT(MaxDifference(ReadTexels(opened.Get()).ToImage(), pattern), 0);
+    Direct3D11Validation::SetVerdict(Direct3D11Rules::Rule::CopyWithoutKeyedMutex,
+                                     Direct3D11Validation::Verdict::Fail);
     const RendererLock reading(&Unity(), shared.get());
     EXPECT_EQ(MaxDifference(Read(*shared), pattern), 0);
 }

@@ -241,11 +241,17 @@ void Install(ID3D11Device* anyDevice) {
         HookMethod(anyDevice, &ID3D11Device::CreateTexture2D, CreateAndNote, realCreateTexture);
 }
 
-void ExpectReadable(ID3D11Texture2D* texture) {
+bool HoldsKeyedMutex(ID3D11Texture2D* texture) {
     const WineGraphicsLock hold;
     const auto found = sides.find(texture);
-    if (found == sides.end() || !found->second.share->HasMutex()) return;
-    EXPECT_EQ(found->second.share->mutexOwner, texture) << "a texture was read without its keyed mutex";
+    return found != sides.end() && found->second.share->mutexOwner == texture;
+}
+
+void ExpectReadable(ID3D11Texture2D* texture) {
+    D3D11_TEXTURE2D_DESC description;
+    texture->GetDesc(&description);
+    if (!(description.MiscFlags & D3D11_RESOURCE_MISC_SHARED_KEYEDMUTEX)) return;
+    EXPECT_TRUE(HoldsKeyedMutex(texture)) << "a texture was read without its keyed mutex";
 }
 
 void Abandon(ID3D11Texture2D* texture) {

@@ -18,6 +18,9 @@ namespace Pelora::Testing::SharedTextures {
 // Hooks the tables that every Direct3D 11 device of the process shares with this one.
 void Install(ID3D11Device* anyDevice);
 
+// Whether the texture's own device holds the texture's keyed mutex now.
+bool HoldsKeyedMutex(ID3D11Texture2D* texture);
+
 // Fails the test when the texture is guarded by a keyed mutex that its device does not hold.
 void ExpectReadable(ID3D11Texture2D* texture);
 

@@ -50,6 +50,7 @@ const std::map<Rule, RuleInfo> kRules = {
      {"a structured buffer is bound only as shader resource or unordered access", false}},
     {Rule::ViewBinding, {"the resource lacks the binding of the view", true}},
     {Rule::UnorderedViewBinding, {"the resource lacks the unordered-access binding", false}},
+    {Rule::DepthViewBinding, {"the resource lacks the depth-stencil binding", false}},
     {Rule::ViewFormat, {"the view's format does not fit the resource's", true}},
     {Rule::ViewDimension, {"the view's dimension does not fit the resource", true}},
     {Rule::ViewRange, {"the view reaches beyond the resource's levels or slices", false}},
@@ -73,6 +74,12 @@ const std::map<Rule, RuleInfo> kRules = {
     {Rule::MapPairing, {"a subresource mapped twice, or unmapped without being mapped", false}},
     {Rule::GenerateMipsResource,
      {"mips are generated only for a render target and shader resource made to generate them", true}},
+    // Rendering is what the documentation names; that copies, updates and maps count too follows from
+    // what they do.
+    {Rule::RenderWithoutKeyedMutex,
+     {"a device renders to or from a texture whose keyed mutex it does not hold", true}},
+    {Rule::CopyWithoutKeyedMutex,
+     {"a device copies, updates or maps a texture whose keyed mutex it does not hold", false}},
     {Rule::ConcurrentContext,
      {"two threads use one device context at once, without multithread protection", true}},
 };
@@ -187,17 +194,28 @@ std::pair<UINT, UINT> FindTextureDimensions(ViewKind kind, bool isMultisampled) 
                    : std::pair{D3D11_RTV_DIMENSION_TEXTURE2D, D3D11_RTV_DIMENSION_TEXTURE2DARRAY};
     case ViewKind::UnorderedAccess:
         return {D3D11_UAV_DIMENSION_TEXTURE2D, D3D11_UAV_DIMENSION_TEXTURE2DARRAY};
+    case ViewKind::DepthStencil:
+        return isMultisampled
+                   ? std::pair{D3D11_DSV_DIMENSION_TEXTURE2DMS, D3D11_DSV_DIMENSION_TEXTURE2DMSARRAY}
+                   : std::pair{D3D11_DSV_DIMENSION_TEXTURE2D, D3D11_DSV_DIMENSION_TEXTURE2DARRAY};
     }
     return {};
 }
 
-UINT FindBufferDimension(ViewKind kind) {
+// A buffer takes no depth-stencil view.
+std::optional<UINT> FindBufferDimension(ViewKind kind) {
     switch (kind) {
     case ViewKind::ShaderResource: return D3D11_SRV_DIMENSION_BUFFER;
     case ViewKind::RenderTarget: return D3D11_RTV_DIMENSION_BUFFER;
     case ViewKind::UnorderedAccess: return D3D11_UAV_DIMENSION_BUFFER;
+    case ViewKind::DepthStencil: break;
     }
-    return 0;
+    return std::nullopt;
+}
+
+// The other formats of a depth format's group are read through shader-resource views.
+bool FitsViewKind(ViewKind kind, DXGI_FORMAT format) {
+    return kind != ViewKind::DepthStencil || IsDepthStencil(format);
 }
 
 void JudgeViewDescription(const Resource& resource, const View& view, Findings& findings) {
@@ -212,8 +230,11 @@ void JudgeViewDescription(const Resource& resource, const View& view, Findings& 
     }
     const auto [plain, array] = FindTextureDimensions(view.kind, resource.samples.Count > 1);
     if (view.dimension != plain && view.dimension != array) findings.push_back(Rule::ViewDimension);
-    if (view.format != DXGI_FORMAT_UNKNOWN && !CanView(resource.format, view.format))
+    const DXGI_FORMAT format = view.format == DXGI_FORMAT_UNKNOWN ? resource.format : view.format;
+    if ((view.format != DXGI_FORMAT_UNKNOWN && !CanView(resource.format, view.format)) ||
+        !FitsViewKind(view.kind, format)) {
         findings.push_back(Rule::ViewFormat);
+    }
     const UINT levels = resource.CountLevels();
     const UINT lastLevel = view.levelCount == UINT(-1) ? levels : view.firstLevel + view.levelCount;
     const UINT lastSlice = view.dimension == array ? view.firstSlice + view.sliceCount : 1;
@@ -329,10 +350,13 @@ void JudgeView(const Resource& resource, ViewKind kind, const std::optional<View
     case ViewKind::UnorderedAccess:
         if (!resource.Has(D3D11_BIND_UNORDERED_ACCESS)) findings.push_back(Rule::UnorderedViewBinding);
         break;
+    case ViewKind::DepthStencil:
+        if (!resource.Has(D3D11_BIND_DEPTH_STENCIL)) findings.push_back(Rule::DepthViewBinding);
+        break;
     }
     if (view) {
         JudgeViewDescription(resource, *view, findings);
-    } else if (IsTypeless(resource.format)) {
+    } else if (IsTypeless(resource.format) || !FitsViewKind(kind, resource.format)) {
         findings.push_back(Rule::ViewFormat);  // the resource's own format cannot be viewed
     }
 }

@@ -42,6 +42,7 @@ enum class Rule {
     // Views.
     ViewBinding,
     UnorderedViewBinding,
+    DepthViewBinding,
     ViewFormat,
     ViewDimension,
     ViewRange,
@@ -66,6 +67,9 @@ enum class Rule {
     MapUnknownFlag,
     MapPairing,
     GenerateMipsResource,
+    // Keyed mutexes.
+    RenderWithoutKeyedMutex,
+    CopyWithoutKeyedMutex,
     // Threads.
     ConcurrentContext,
 };
@@ -113,7 +117,7 @@ struct Resource {
 
 void JudgeCreation(const Resource& resource, bool hasInitialData, Findings& findings);
 
-enum class ViewKind { ShaderResource, RenderTarget, UnorderedAccess };
+enum class ViewKind { ShaderResource, RenderTarget, UnorderedAccess, DepthStencil };
 
 // The view's description as a shader-resource view's would be; absent for a view of the whole
 // resource in its own format.
