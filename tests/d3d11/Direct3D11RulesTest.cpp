@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <latch>
 #include <thread>
 
 namespace Pelora::Testing {
@@ -619,14 +620,18 @@ TEST(Direct3D11RuleChecker, OnlyWhatIsNotDocumentedCanBeRelaxed) {
     EXPECT_EQ(failures.size(), 0);
 }
 
-// Two threads at once in the immediate context of a device that was never protected.
-bool AreSeenTogether(ID3D11Device* device) {
+// Two threads at once in the immediate context of a device that was never protected, within so many
+// calls of each.
+bool AreSeenTogether(ID3D11Device* device, int rounds) {
     ComPtr<ID3D11DeviceContext> context;
     device->GetImmediateContext(&context);
     Breaches breaches;
     std::atomic<bool> isSeen = false;
+    // A thread that starts late on a loaded machine would find the other one done.
+    std::latch start(2);
     const auto use = [&] {
-        for (int round = 0; round < 20000 && !isSeen; ++round) {
+        start.arrive_and_wait();
+        for (int round = 0; round < rounds && !isSeen; ++round) {
             context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
             if (!breaches.Take().empty()) isSeen = true;
         }
@@ -644,11 +649,13 @@ TEST(Direct3D11RuleChecker, TwoThreadsNeedMultithreadProtection) {
                                                D3D11_SDK_VERSION, &device, nullptr, nullptr));
     const auto protection = QueryAs<ID3D10Multithread>(device);
     EXPECT_FALSE(protection->GetMultithreadProtected());
-    EXPECT_TRUE(AreSeenTogether(device.Get()));
+    // On a loaded machine the two threads may run side by side only now and then: the search goes on
+    // until it sees them, and ends only to turn a miss into a failure.
+    EXPECT_TRUE(AreSeenTogether(device.Get(), 10'000'000));
 
     EXPECT_FALSE(protection->SetMultithreadProtected(TRUE));
     EXPECT_TRUE(protection->GetMultithreadProtected());
-    EXPECT_FALSE(AreSeenTogether(device.Get()));
+    EXPECT_FALSE(AreSeenTogether(device.Get(), 20'000));
 }
 
 }  // namespace
