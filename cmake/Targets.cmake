@@ -11,7 +11,7 @@ foreach(group plugins benchmarks fuzzers embedded_shaders)
 endforeach()
 
 macro(_pelora_parse)
-    cmake_parse_arguments(ARG "PORTABLE;THREADED" "LABEL;TIMEOUT;OUTPUT" "SOURCES;LIBRARIES;NEEDS;SEEDS" ${ARGN})
+    cmake_parse_arguments(ARG "PORTABLE;THREADED" "LABEL;TIMEOUT;OUTPUT" "SOURCES;LIBRARIES;NEEDS;SEEDS;ENVIRONMENT" ${ARGN})
     if(NOT WIN32 AND NOT ARG_PORTABLE)
         return()
     endif()
@@ -65,6 +65,7 @@ endfunction()
 
 # A GoogleTest program; each test runs in a process of its own.
 #   LABEL area, TIMEOUT seconds for each test
+#   ENVIRONMENT VARIABLE=VALUE ... for its processes and every process that they start
 # A PORTABLE test runs natively under AddressSanitizer instead of under Wine; a THREADED one under
 # ThreadSanitizer as well.
 function(pelora_test name)
@@ -77,6 +78,10 @@ function(pelora_test name)
     target_compile_options(${name} PRIVATE -O0)
     if(PELORA_SANITIZER)
         set(prefix TEST_PREFIX ${PELORA_SANITIZER}:)
+    endif()
+    if(ARG_ENVIRONMENT)
+        # Set outside Wine: a process under Wine hands the environment that it started with to its children.
+        set_property(TARGET ${name} PROPERTY TEST_LAUNCHER env ${ARG_ENVIRONMENT})
     endif()
     gtest_discover_tests(${name} ${prefix} NO_PRETTY_VALUES DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
         PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT})

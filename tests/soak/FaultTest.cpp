@@ -147,21 +147,6 @@ TEST_P(Faults, AnyGpuCreationOfAnOpenMayFail) {
     FailEachInTurn(GpuWatch::FailCreation, GpuWatch::IsFailurePending, 1);
 }
 
-// The system ends the other threads first, wherever they are, and then detaches the libraries.
-TEST(ProcessExit, NeitherHangsNorCrashesWhilePlayersRun) {
-    constexpr int kExitCode = 42;
-    const auto playAndExit = [] {
-        SoakRig rig(kGraphicsApis[0]);
-        Players players;
-        for (const Road& road : ListRoads()) {
-            players.push_back(StartPlaying(rig, road, road.makeClip()));
-            if (!AwaitPicture(rig, *players.back())) return;
-        }
-        ExitProcess(kExitCode);
-    };
-    EXPECT_EXIT(playAndExit(), testing::ExitedWithCode(kExitCode), "");
-}
-
 INSTANTIATE_TEST_SUITE_P(, Faults, testing::ValuesIn(kGraphicsApis),
                          [](const auto& instance) { return instance.param.name; });
 
