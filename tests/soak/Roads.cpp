@@ -131,12 +131,19 @@ std::string MakeHap() {
                                  .videoOptions = "-c:v hap -format hap_q -chunks 4"});
 }
 
+// Wine's DirectShow sound renderer may keep the stream's one sound buffer when its thread ends with the
+// stream, and the seek that loops the clip then waits for ever on the splitter. No test here lasts as
+// long as this clip, so none of them reaches its end.
+constexpr int kLongClipSeconds = 120;
+
 std::string MakeUncompressed() {
     return GenerateNumberedClip({.name = "clip.avi",
                                  .width = 64,
                                  .height = 48,
+                                 .frameRate = kSlowFrameRate,
+                                 .frameCount = kSlowFrameRate * kLongClipSeconds,
                                  .videoOptions = "-c:v rawvideo -pix_fmt bgra",
-                                 .audioOptions = "-c:a pcm_s16le"});
+                                 .audioOptions = "-c:a pcm_s16le -ar 8000"});
 }
 
 std::string MakeNotchLC() {
