@@ -67,12 +67,14 @@ ALLOCATOR_PROPERTIES RecordingPin::Buffers() {
 
 HRESULT RecordingPin::Receive(IMediaSample* sample) {
     std::unique_lock hold(lock_);
+    if (isStopped_) return VFW_E_WRONG_STATE;
     if (isFlushing_) return S_FALSE;
     const size_t count = ++recording_.sampleCount;
     if (!keepsSamples_) return S_OK;
     recording_.samples.push_back(Describe(*sample));
     changed_.notify_all();
-    changed_.wait(hold, [&] { return count != blockingCount_ || (isFlushing_ && !isStubborn_); });
+    changed_.wait(hold,
+                  [&] { return count != blockingCount_ || ((isFlushing_ || isStopped_) && !isStubborn_); });
     return S_OK;
 }
 
@@ -98,6 +100,18 @@ HRESULT RecordingPin::EndFlush() {
         isFlushing_ = false;
         recording_ = {};
     });
+}
+
+HRESULT RecordingPin::Active() {
+    return Update([&] {
+        isStopped_ = false;
+        isFlushing_ = false;
+        recording_ = {};
+    });
+}
+
+HRESULT RecordingPin::Inactive() {
+    return Update([&] { isStopped_ = true; });
 }
 
 std::vector<ComPtr<IPin>> ListPins(IBaseFilter* filter) {

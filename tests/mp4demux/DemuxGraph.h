@@ -51,8 +51,8 @@ public:
     STDMETHODIMP BeginFlush() override;
     STDMETHODIMP EndFlush() override;
     HRESULT CheckMediaType(const AM_MEDIA_TYPE&) override { return S_OK; }
-    HRESULT Active() override { return EndFlush(); }
-    HRESULT Inactive() override { return BeginFlush(); }
+    HRESULT Active() override;
+    HRESULT Inactive() override;
 
 private:
     template <class Change>
@@ -66,6 +66,7 @@ private:
     std::condition_variable changed_;
     size_t blockingCount_ = SIZE_MAX;
     bool isFlushing_ = false;
+    bool isStopped_ = true;  // kept apart from flushing, which a seek may end while the filter is stopped
     Recording recording_;
 };
 
