@@ -154,7 +154,8 @@ private:
     ComPtr<IMediaPlayer> mediaPlayer_;
     ComPtr<IAdaptiveMediaSource> adaptiveSource_;
     ComPtr<IAsyncAction> pendingOpen_;
-    bool isPresentationSecure_ = false;  // whether a bearer token may go with its key requests
+    // Whether a bearer token may go with its key requests; read on the platform's threads.
+    std::atomic<bool> isPresentationSecure_ = false;
 
     // Each has one writer until the gate is closed.
     std::vector<Subscription> sourceEvents_;
